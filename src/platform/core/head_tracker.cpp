@@ -1,0 +1,24 @@
+#include "platform/core/head_tracker.h"
+
+#include <algorithm>
+
+#include "platform/core/registry.h"
+
+namespace somnia {
+
+std::vector<HeadTracker*>& HeadTracker::enabledTrackers() {
+  static std::vector<HeadTracker*> list;
+  return list;
+}
+
+void HeadTracker::onEnable() { enabledTrackers().push_back(this); }
+void HeadTracker::onDisable() { std::erase(enabledTrackers(), this); }
+
+void HeadTracker::applyAll(const Quat& head) {
+  for (HeadTracker* h : enabledTrackers())
+    if (h->trackRotation) h->transform().setLocalRotation(head);
+}
+
+SOMNIA_COMPONENT(HeadTracker);
+
+}  // namespace somnia

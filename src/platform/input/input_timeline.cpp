@@ -1,0 +1,160 @@
+#include "platform/input/input_timeline.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/core/head_tracker.h"
+
+namespace somnia {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& file, const YAML::Node& n, const std::string& what) {
+  YAML::Mark m = n.IsDefined() ? n.Mark() : YAML::Mark::null_mark();
+  throw TimelineError(file + ":" + std::to_string(m.line + 1) + ":" + std::to_string(m.column + 1) + ": " + what);
+}
+
+float number(const std::string& file, const YAML::Node& n, const std::string& what) {
+  try {
+    if (n.IsScalar()) return n.as<float>();
+  } catch (const YAML::Exception&) {
+  }
+  fail(file, n, "expected a number for " + what);
+}
+
+std::string text(const std::string& file, const YAML::Node& n, const std::string& what) {
+  if (!n.IsScalar()) fail(file, n, "expected a name for " + what);
+  return n.Scalar();
+}
+
+const std::set<std::string> kKeys = {"at", "frame", "head", "look_at", "press", "release", "tap", "axis", "acceleration", "pointer"};
+
+}  // namespace
+
+InputTimeline InputTimeline::load(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw TimelineError(file + ": cannot read the input timeline");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parse(ss.str(), file);
+}
+
+InputTimeline InputTimeline::parse(const std::string& source, const std::string& file) {
+  YAML::Node root;
+  try {
+    root = YAML::Load(source);
+  } catch (const YAML::ParserException& e) {
+    throw TimelineError(file + ":" + std::to_string(e.mark.line + 1) + ":" + std::to_string(e.mark.column + 1) + ": " + e.msg);
+  }
+  InputTimeline t;
+  if (root.IsNull()) return t;
+  if (!root.IsSequence()) fail(file, root, "an input timeline is a list of events");
+  for (const auto& n : root) {
+    if (!n.IsMap()) fail(file, n, "an event is a map with \"at\" (seconds) or \"frame\"");
+    for (auto it = n.begin(); it != n.end(); ++it)
+      if (!kKeys.count(it->first.Scalar())) fail(file, it->first, "unknown key \"" + it->first.Scalar() + "\"");
+    TimelineEvent base;
+    base.line = n.Mark().line + 1;
+    if (n["at"]) base.at = number(file, n["at"], "at");
+    else if (n["frame"]) base.frame = static_cast<long>(number(file, n["frame"], "frame"));
+    else fail(file, n, "an event needs \"at\" (seconds) or \"frame\"");
+    auto add = [&](TimelineEvent e) { t.events_.push_back(std::move(e)); };
+    if (auto h = n["head"]) {
+      if (!h.IsMap()) fail(file, h, "head is a map of yaw, pitch and roll in degrees");
+      TimelineEvent e = base;
+      e.kind = TimelineEvent::Head;
+      e.euler = {h["pitch"] ? number(file, h["pitch"], "pitch") : 0.0f, h["yaw"] ? number(file, h["yaw"], "yaw") : 0.0f,
+                 h["roll"] ? number(file, h["roll"], "roll") : 0.0f};
+      add(e);
+    }
+    if (auto l = n["look_at"]) { TimelineEvent e = base; e.kind = TimelineEvent::LookAt; e.name = text(file, l, "look_at"); add(e); }
+    for (auto [key, kind] : {std::pair{"press", TimelineEvent::Press}, {"release", TimelineEvent::Release}, {"tap", TimelineEvent::Tap}})
+      if (auto b = n[key]) { TimelineEvent e = base; e.kind = kind; e.name = text(file, b, key); add(e); }
+    if (auto a = n["axis"]) {
+      if (!a.IsMap()) fail(file, a, "axis is a map of axis names to values");
+      for (auto it = a.begin(); it != a.end(); ++it) {
+        TimelineEvent e = base;
+        e.kind = TimelineEvent::Axis;
+        e.name = it->first.Scalar();
+        e.value = number(file, it->second, "axis " + e.name);
+        add(e);
+      }
+    }
+    if (auto acc = n["acceleration"]) {
+      if (!acc.IsSequence() || acc.size() != 3) fail(file, acc, "acceleration is [x, y, z] in g");
+      TimelineEvent e = base;
+      e.kind = TimelineEvent::Acceleration;
+      e.vector = {number(file, acc[0], "x"), number(file, acc[1], "y"), number(file, acc[2], "z")};
+      add(e);
+    }
+    if (auto p = n["pointer"]) {
+      if (!p.IsMap()) fail(file, p, "pointer is a map with position [x, y] and/or down: true|false");
+      TimelineEvent e = base;
+      e.kind = TimelineEvent::Pointer;
+      if (auto pos = p["position"]) {
+        if (!pos.IsSequence() || pos.size() != 2) fail(file, pos, "position is [x, y] in pixels from the bottom left");
+        e.position = {number(file, pos[0], "x"), number(file, pos[1], "y")};
+        e.hasPosition = true;
+      }
+      if (auto d = p["down"]) {
+        e.hasDown = true;
+        e.down = d.IsScalar() && (d.Scalar() == "true");
+        if (!d.IsScalar() || (d.Scalar() != "true" && d.Scalar() != "false")) fail(file, d, "down is true or false");
+      }
+      add(e);
+    }
+  }
+  return t;
+}
+
+Quat headRotationToward(Engine& engine, const Vec3& worldPoint) {
+  GameObject* head = engine.scene().findWithTag("MainCamera");
+  if (!head) return engine.input().headRotation();
+  Vec3 dir = worldPoint - head->transform().position();
+  Quat world = lookRotation(dir);
+  Quat parent = head->parent() ? head->parent()->transform().rotation() : Quat(1, 0, 0, 0);
+  return glm::normalize(glm::inverse(parent) * world);
+}
+
+void InputTimeline::applyOne(Engine& engine, Input& input, const TimelineEvent& e) {
+  switch (e.kind) {
+    case TimelineEvent::Head: input.setHeadRotation(quatFromEuler(e.euler)); break;
+    case TimelineEvent::LookAt:
+      if (GameObject* target = engine.scene().find(e.name))
+        input.setHeadRotation(headRotationToward(engine, target->transform().position()));
+      else
+        engine.log().error("Input timeline line " + std::to_string(e.line) + ": no active object \"" + e.name + "\" to look at");
+      break;
+    case TimelineEvent::Press: input.setButtonHeld(e.name, true); break;
+    case TimelineEvent::Release: input.setButtonHeld(e.name, false); break;
+    case TimelineEvent::Tap:
+      input.setButtonHeld(e.name, true);
+      tapped_.push_back(e.name);
+      break;
+    case TimelineEvent::Axis: input.setAxis(e.name, e.value); break;
+    case TimelineEvent::Acceleration: input.setAcceleration(e.vector); break;
+    case TimelineEvent::Pointer:
+      if (e.hasPosition) input.setPointerPosition(e.position);
+      if (e.hasDown) input.setPointerHeld(e.down);
+      break;
+  }
+}
+
+void InputTimeline::apply(Engine& engine, Input& input) {
+  for (auto& name : tapped_) input.setButtonHeld(name, false);
+  tapped_.clear();
+  const double now = engine.time().unscaledTime;
+  const long frame = engine.time().frameCount;
+  // Events are applied as soon as they are due, in file order.
+  for (auto& e : events_) {
+    if (e.applied) continue;
+    if (e.frame >= 0 ? frame < e.frame : now + 1e-9 < e.at) continue;
+    applyOne(engine, input, e);
+    e.applied = true;
+    ++applied_;
+  }
+}
+
+}  // namespace somnia

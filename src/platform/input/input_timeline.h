@@ -1,0 +1,51 @@
+#pragma once
+// A scripted input for headless runs: at given times, head poses, buttons, axes, acceleration and pointer.
+#include <string>
+#include <vector>
+#include <yaml-cpp/yaml.h>
+
+#include "platform/core/engine.h"
+
+namespace somnia {
+
+struct TimelineEvent {
+  double at = 0;            // seconds of unscaled time since the run started
+  long frame = -1;          // or a frame number
+  enum Kind { Head, LookAt, Press, Release, Tap, Axis, Acceleration, Pointer } kind = Head;
+  Vec3 euler{0, 0, 0};      // head pitch, yaw, roll in degrees (x, y, z)
+  std::string name;         // button, axis or object path
+  float value = 0;          // axis value
+  Vec3 vector{0, 0, 0};     // acceleration
+  Vec2 position{0, 0};      // pointer
+  bool hasPosition = false, hasDown = false, down = false;
+  int line = 0;
+  bool applied = false;
+};
+
+// Thrown for a broken timeline file: "file:line:column: what".
+class TimelineError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class InputTimeline {
+ public:
+  static InputTimeline load(const std::string& file);
+  static InputTimeline parse(const std::string& text, const std::string& file);
+
+  // Applies every event that is due by the engine's current time; called as the engine's input source.
+  void apply(Engine& engine, Input& input);
+  bool finished() const { return applied_ >= events_.size(); }
+  const std::vector<TimelineEvent>& events() const { return events_; }
+
+ private:
+  void applyOne(Engine& engine, Input& input, const TimelineEvent& e);
+  std::vector<TimelineEvent> events_;
+  size_t applied_ = 0;
+  std::vector<std::string> tapped_;  // buttons to release on the next frame
+};
+
+// Aims the head (the main camera's tracked local rotation) at a world point.
+Quat headRotationToward(Engine& engine, const Vec3& worldPoint);
+
+}  // namespace somnia
