@@ -1,0 +1,152 @@
+// The settings store is saved every frame while a chapter runs, so one write plus save must cost
+// about as much as one raw SQLite UPSERT commit. The run ends with each case's time as a ratio of
+// that baseline.
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/store/settings_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBaseline = "RawUpsertCommit";
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "somnia-store-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
+    path_ = pattern;
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  fs::path operator/(const char* name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+void check(sqlite3* db, int result, int expected) {
+  if (result != expected) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// The same table and statement as the store, committed one statement at a time.
+void RawUpsertCommit(benchmark::State& state) {
+  TempDir dir;
+  sqlite3* db = nullptr;
+  check(db, sqlite3_open((dir / "raw.db").c_str(), &db), SQLITE_OK);
+  check(db,
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                     "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+  sqlite3_stmt* upsert = nullptr;
+  check(db,
+        sqlite3_prepare_v3(db,
+                           "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
+                           "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                           -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr),
+        SQLITE_OK);
+  double time = 0;
+  for (auto _ : state) {
+    time += 0.011;
+    sqlite3_bind_text(upsert, 1, "chapter.time", -1, SQLITE_STATIC);
+    sqlite3_bind_text(upsert, 2, "float", -1, SQLITE_STATIC);
+    sqlite3_bind_double(upsert, 3, static_cast<float>(time));
+    check(db, sqlite3_step(upsert), SQLITE_DONE);
+    sqlite3_reset(upsert);
+  }
+  sqlite3_finalize(upsert);
+  sqlite3_close(db);
+}
+BENCHMARK(RawUpsertCommit);
+
+// A chapter's frame: some values change, then the store saves.
+void StoreWriteSave(benchmark::State& state) {
+  TempDir dir;
+  auto store = somnia::SettingsStore::open(dir / "settings.db");
+  const auto changed = state.range(0);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 100; ++i) keys.push_back("key." + std::to_string(i));
+  for (const auto& key : keys) store->setInt(key, 1);
+  store->save();
+  float time = 0;
+  for (auto _ : state) {
+    time += 0.011f;
+    for (int i = 0; i < changed; ++i) store->setFloat(keys[i], time);
+    store->save();
+  }
+}
+BENCHMARK(StoreWriteSave)->Arg(1)->Arg(8);
+
+// A frame where nothing changed: writing the saved value again costs no commit.
+void StoreSaveUnchanged(benchmark::State& state) {
+  TempDir dir;
+  auto store = somnia::SettingsStore::open(dir / "settings.db");
+  store->setFloat("volume", 0.5f);
+  store->save();
+  for (auto _ : state) {
+    store->setFloat("volume", 0.5f);
+    store->save();
+  }
+}
+BENCHMARK(StoreSaveUnchanged);
+
+void StoreRead(benchmark::State& state) {
+  auto store = somnia::SettingsStore::openInMemory();
+  for (int i = 0; i < 100; ++i) store->setFloat("key." + std::to_string(i), static_cast<float>(i));
+  for (auto _ : state) benchmark::DoNotOptimize(store->getFloat("key.42", 0.0f));
+}
+BENCHMARK(StoreRead);
+
+// Prints the usual table, then every case's time per iteration relative to the baseline (the
+// median when the cases are repeated).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.iterations <= 0) continue;
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      if (run.run_type == Run::RT_Iteration) {
+        last_[run.run_name.function_name + argsOf(run)] = seconds;
+      } else if (run.aggregate_name == "median") {
+        median_[run.run_name.function_name + argsOf(run)] = seconds;
+      }
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::map<std::string, double> seconds = last_;
+    for (const auto& [name, time] : median_) seconds[name] = time;
+    auto baseline = seconds.find(kBaseline);
+    if (baseline == seconds.end()) return;
+    GetOutputStream() << "\nTime relative to " << kBaseline << (median_.empty() ? "" : " (medians)") << ":\n";
+    for (const auto& [name, time] : seconds) GetOutputStream() << "  " << name << ": " << time / baseline->second << "\n";
+  }
+
+ private:
+  static std::string argsOf(const Run& run) { return run.run_name.args.empty() ? "" : "/" + run.run_name.args; }
+
+  std::map<std::string, double> last_;
+  std::map<std::string, double> median_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
