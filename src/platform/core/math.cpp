@@ -22,7 +22,7 @@ float wrapDegrees360(float degrees) {
   float w = std::fmod(degrees, 360.0f);
   if (w < 0) w += 360.0f;
   if (w >= 360.0f) w -= 360.0f;  // fmod of a tiny negative can round up to 360
-  return w;
+  return w == 0.0f ? 0.0f : w;    // no negative zero
 }
 
 float deltaAngle(float a, float b) {

@@ -102,7 +102,7 @@ class TypeBuilder {
           std::string text = scalarOf(n, kind);
           for (auto& [label, value] : *table)
             if (text == label) { static_cast<T&>(c).*member = value; return; }
-          throw FieldError("expected one of " + kind.substr(5) + ", got \"" + text + "\"", n);
+          throw FieldError("expected one of " + kind.substr(6, kind.size() - 7) + ", got \"" + text + "\"", n);
         },
         [member, table](const Component& c) -> nlohmann::json {
           for (auto& [label, value] : *table)
