@@ -45,6 +45,14 @@ TEST_F(Loopback, ReportsItsFormat) {
   EXPECT_EQ(device->renderedFrames(), 100);
 }
 
+TEST_F(Loopback, RenderSecondsKeepsTheFractionOfAFrame) {
+  for (int i = 0; i < 70; ++i) device->renderSeconds(1.0 / 70);  // 685.71... frames each
+  EXPECT_EQ(device->renderedFrames(), kRate);
+  EXPECT_EQ(device->renderSeconds(0.5 / kRate).size(), 0u);
+  EXPECT_EQ(device->renderSeconds(0.5 / kRate).size(), 2u);
+  EXPECT_THROW(device->renderSeconds(-1.0), AudioError);
+}
+
 TEST_F(Loopback, PlayingSourceIsHeardAndStopSilencesIt) {
   AudioSource source = device->createSource();
   source.setClip(loadedCopy(sineClip(440, 1.0)));

@@ -524,6 +524,20 @@ void AudioDevice::render(std::span<float> out) {
   core_->renderLocked(out.data(), static_cast<int64_t>(out.size()) / core_->channels);
 }
 
+std::vector<float> AudioDevice::renderSeconds(double seconds) {
+  if (!std::isfinite(seconds) || seconds < 0.0)
+    throw AudioError("audio render: " + std::to_string(seconds) + " s is not a time to render");
+  int64_t frames = 0;
+  {
+    std::lock_guard lock(core_->mutex);
+    const double exact = seconds * core_->frequency + core_->frameRemainder;
+    // A hair of tolerance so that sums of rounded frame times such as 70 x 1/70 s come out whole.
+    frames = static_cast<int64_t>(std::floor(exact + 1e-6));
+    core_->frameRemainder = exact - static_cast<double>(frames);
+  }
+  return render(frames);
+}
+
 int64_t AudioDevice::renderedFrames() const {
   std::lock_guard lock(core_->mutex);
   return core_->clock();

@@ -64,6 +64,9 @@ class AudioDevice {
   // at exact frame positions. Throws AudioError on a real device.
   std::vector<float> render(int64_t frames);
   void render(std::span<float> out);  // out.size() must be a multiple of channels()
+  // Loopback only: renders the frames that `seconds` of time hold, carrying the fraction of a frame
+  // left over into the next call, so that frame after frame the mix keeps exact step with the clock.
+  std::vector<float> renderSeconds(double seconds);
 
   // Sample frames mixed so far (the device clock that delays are measured against).
   int64_t renderedFrames() const;

@@ -122,6 +122,7 @@ struct AudioDeviceCore {
   glm::vec3 listenerRight{1.0f, 0.0f, 0.0f};
   float masterVolume = 1.0f;
   int64_t renderedFrames = 0;  // loopback clock
+  double frameRemainder = 0.0;  // part of a frame owed by renderSeconds()
   std::unordered_map<uint64_t, BufferCacheEntry> buffers;
   int uploadsSincePurge = 0;
   std::vector<std::string> errors;

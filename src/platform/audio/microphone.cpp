@@ -119,8 +119,7 @@ void Microphone::stop() { feed_.reset(); }
 
 bool Microphone::isRecording() const { return feed_ != nullptr; }
 
-int64_t Microphone::position() {
-  update();
+int64_t Microphone::position() const {
   return ring_ ? ring_->position() : 0;
 }
 

@@ -58,8 +58,8 @@ class Microphone {
   void update();
   void stop();  // the clip keeps what was recorded
   bool isRecording() const;
-  // The frame of the clip the next captured sample goes to (brings in captured samples first).
-  int64_t position();
+  // The frame of the clip the next captured sample goes to, as of the last update().
+  int64_t position() const;
   std::shared_ptr<AudioClip> clip() const;
 
  private:
