@@ -50,8 +50,7 @@ int runHeadless(const HeadlessOptions& o) {
   try {
     bool isFile = o.scene.ends_with(".yaml") && std::filesystem::is_regular_file(o.scene);
     if (isFile) {
-      AssetLibrary files(std::filesystem::absolute(o.scene).parent_path());
-      auto scene = loadSceneFile(engine.assets(), std::filesystem::relative(std::filesystem::absolute(o.scene), content).string(),
+      auto scene = loadSceneFile(engine.assets(), std::filesystem::absolute(o.scene).string(),
                                  std::filesystem::path(o.scene).stem().string(), -1);
       engine.startScene(std::move(scene));
     } else if (o.scene.empty()) {

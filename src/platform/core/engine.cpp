@@ -336,7 +336,7 @@ void Engine::finishFrameDestructions() {
 RoutineHandle Engine::startRoutine(Component& owner, Routine routine, std::string_view name) {
   if (!routine) return {};
   if (!owner.gameObject().activeInHierarchy()) {
-    log_.error("Coroutine '" + std::string(name) + "' couldn't be started because the the game object '" +
+    log_.error("Coroutine '" + std::string(name) + "' couldn't be started because the game object '" +
                    owner.gameObject().name() + "' is inactive!",
                &owner.gameObject());
     return {};

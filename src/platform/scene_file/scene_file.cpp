@@ -53,7 +53,11 @@ class SceneReader : public FieldContext {
       : assets_(assets), file_(std::move(file)), scene_(std::make_unique<Scene>(std::move(sceneName), buildIndex)) {}
 
   void parseText(const std::string& text) { root_ = parse(text, file_); }
-  void parseFile() { root_ = parse(readFileChecked(file_), file_); }
+  // A scene file given by an absolute path (a designer's file outside the content folder) is read as it is.
+  void parseFile() {
+    bool absolute = std::filesystem::path(file_).is_absolute();
+    root_ = parse(absolute ? readFile(file_) : readFileChecked(file_), file_);
+  }
 
   // Any stray yaml-cpp failure (an odd key type, say) still becomes an error naming the file.
   template <class F>
