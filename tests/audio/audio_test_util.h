@@ -14,8 +14,7 @@
 
 namespace somnia::test {
 
-inline std::shared_ptr<AudioClip> constantClip(float value, double seconds, int frequency = 48000,
-                                               int channels = 1) {
+inline std::shared_ptr<AudioClip> constantClip(float value, double seconds, int frequency = 48000, int channels = 1) {
   const auto frames = static_cast<size_t>(seconds * frequency);
   return AudioClip::fromSamples("constant", channels, frequency, std::vector<float>(frames * channels, value));
 }
@@ -97,8 +96,8 @@ inline std::vector<std::byte> dataBody(uint16_t format, int bits, const std::vec
 
 inline std::vector<std::byte> makeWav(uint16_t format, int channels, int rate, int bits,
                                       const std::vector<float>& samples, bool extensible = false) {
-  return riffWave({{"fmt ", fmtBody(format, channels, rate, bits, extensible)},
-                   {"data", dataBody(format, bits, samples)}});
+  return riffWave(
+      {{"fmt ", fmtBody(format, channels, rate, bits, extensible)}, {"data", dataBody(format, bits, samples)}});
 }
 
 // The same samples as a clip loaded from a file, which plays from a whole buffer rather than a stream.

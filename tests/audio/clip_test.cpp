@@ -76,8 +76,8 @@ TEST(RuntimeClip, BadReadsAndWritesAreErrors) {
 TEST(LoadedClip, LoadsAWavFileByPath) {
   const auto path = std::filesystem::path(SOMNIA_BINARY_DIR) / "audio_test_clip.wav";
   const auto bytes = test::makeWav(test::kWavPcm, 1, 16000, 16, {0.25f, -0.25f, 0.5f});
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   auto clip = AudioClip::load(path);
   EXPECT_FALSE(clip->isRuntime());
   EXPECT_EQ(clip->frequency(), 16000);

@@ -1,3 +1,5 @@
+#include "platform/audio/microphone.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,7 +8,6 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_error.h"
-#include "platform/audio/microphone.h"
 
 namespace somnia {
 namespace {

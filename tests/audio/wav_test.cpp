@@ -44,16 +44,15 @@ TEST_P(WavFormats, DecodesEverySampleOfEachFormat) {
   for (size_t i = 0; i < samples.size(); ++i) EXPECT_NEAR(sound.samples[i], samples[i], c.tolerance) << "sample " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, WavFormats,
-    testing::Values(FormatCase{"pcm8_mono", kWavPcm, 8, 1, false, 1.0f / 100},
-                    FormatCase{"pcm16_stereo", kWavPcm, 16, 2, false, 1.0f / 10000},
-                    FormatCase{"pcm24_mono", kWavPcm, 24, 1, false, 1e-6f},
-                    FormatCase{"pcm32_stereo", kWavPcm, 32, 2, false, 1e-6f},
-                    FormatCase{"float32_stereo", kWavFloat, 32, 2, false, 0.0f},
-                    FormatCase{"extensible_pcm16", kWavPcm, 16, 2, true, 1.0f / 10000},
-                    FormatCase{"extensible_float", kWavFloat, 32, 1, true, 0.0f}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(All, WavFormats,
+                         testing::Values(FormatCase{"pcm8_mono", kWavPcm, 8, 1, false, 1.0f / 100},
+                                         FormatCase{"pcm16_stereo", kWavPcm, 16, 2, false, 1.0f / 10000},
+                                         FormatCase{"pcm24_mono", kWavPcm, 24, 1, false, 1e-6f},
+                                         FormatCase{"pcm32_stereo", kWavPcm, 32, 2, false, 1e-6f},
+                                         FormatCase{"float32_stereo", kWavFloat, 32, 2, false, 0.0f},
+                                         FormatCase{"extensible_pcm16", kWavPcm, 16, 2, true, 1.0f / 10000},
+                                         FormatCase{"extensible_float", kWavFloat, 32, 1, true, 0.0f}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Wav, SkipsUnknownChunksAndOddPadding) {
   std::vector<std::byte> list{std::byte{'x'}, std::byte{'y'}, std::byte{'z'}};  // odd size: padded
@@ -109,26 +108,74 @@ INSTANTIATE_TEST_SUITE_P(
     All, WavErrors,
     testing::Values(
         BadCase{"empty", [] { return std::vector<std::byte>{}; }, "too short"},
-        BadCase{"not_riff", [] { return patched(0, {'R', 'I', 'F', 'X'}); }, "not a RIFF/WAVE"},
-        BadCase{"not_wave", [] { return patched(8, {'A', 'V', 'I', ' '}); }, "not a RIFF/WAVE"},
-        BadCase{"header_only", [] { auto b = goodWav(); b.resize(12); return b; }, "no 'fmt ' chunk"},
-        BadCase{"no_data", [] { return riffWave({{"fmt ", fmtBody(kWavPcm, 1, 8000, 16)}}); }, "no 'data' chunk"},
-        BadCase{"no_fmt", [] { return riffWave({{"data", std::vector<std::byte>(8)}}); }, "no 'fmt ' chunk"},
-        BadCase{"truncated_data", [] { auto b = goodWav(); b.resize(b.size() - 3); return b; }, "claims"},
-        BadCase{"huge_chunk", [] { return patched(16, {0xff, 0xff, 0xff, 0xff}); }, "claims"},
-        BadCase{"short_fmt", [] { auto f = fmtBody(kWavPcm, 1, 8000, 16); f.resize(14); return withFmt(f); },
+        BadCase{"not_riff",
+                [] {
+                  return patched(0, {'R', 'I', 'F', 'X'});
+                },
+                "not a RIFF/WAVE"},
+        BadCase{"not_wave",
+                [] {
+                  return patched(8, {'A', 'V', 'I', ' '});
+                },
+                "not a RIFF/WAVE"},
+        BadCase{"header_only",
+                [] {
+                  auto b = goodWav();
+                  b.resize(12);
+                  return b;
+                },
+                "no 'fmt ' chunk"},
+        BadCase{"no_data",
+                [] {
+                  return riffWave({{"fmt ", fmtBody(kWavPcm, 1, 8000, 16)}});
+                },
+                "no 'data' chunk"},
+        BadCase{"no_fmt",
+                [] {
+                  return riffWave({{"data", std::vector<std::byte>(8)}});
+                },
+                "no 'fmt ' chunk"},
+        BadCase{"truncated_data",
+                [] {
+                  auto b = goodWav();
+                  b.resize(b.size() - 3);
+                  return b;
+                },
+                "claims"},
+        BadCase{"huge_chunk",
+                [] {
+                  return patched(16, {0xff, 0xff, 0xff, 0xff});
+                },
+                "claims"},
+        BadCase{"short_fmt",
+                [] {
+                  auto f = fmtBody(kWavPcm, 1, 8000, 16);
+                  f.resize(14);
+                  return withFmt(f);
+                },
                 "needs at least 16"},
         BadCase{"short_extensible",
-                [] { auto f = fmtBody(kWavPcm, 1, 8000, 16, true); f.resize(30); return withFmt(f); }, "needs 40"},
+                [] {
+                  auto f = fmtBody(kWavPcm, 1, 8000, 16, true);
+                  f.resize(30);
+                  return withFmt(f);
+                },
+                "needs 40"},
         BadCase{"compressed", [] { return withFmt(fmtBody(2, 1, 8000, 4)); }, "format code 2"},
         BadCase{"twelve_bit", [] { return withFmt(fmtBody(kWavPcm, 1, 8000, 12)); }, "12-bit integer"},
         BadCase{"double_float", [] { return withFmt(fmtBody(kWavFloat, 1, 8000, 64)); }, "64-bit float"},
         BadCase{"three_channels", [] { return withFmt(fmtBody(kWavPcm, 3, 8000, 16)); }, "3 channels"},
         BadCase{"no_channels", [] { return withFmt(fmtBody(kWavPcm, 0, 8000, 16)); }, "0 channels"},
         BadCase{"zero_rate", [] { return withFmt(fmtBody(kWavPcm, 1, 0, 16)); }, "sample rate 0"},
-        BadCase{"bad_block_align", [] { return patched(32, {3, 0}); }, "block align 3"},
+        BadCase{"bad_block_align",
+                [] {
+                  return patched(32, {3, 0});
+                },
+                "block align 3"},
         BadCase{"no_frames",
-                [] { return riffWave({{"fmt ", fmtBody(kWavPcm, 2, 8000, 16)}, {"data", std::vector<std::byte>(3)}}); },
+                [] {
+                  return riffWave({{"fmt ", fmtBody(kWavPcm, 2, 8000, 16)}, {"data", std::vector<std::byte>(3)}});
+                },
                 "no sample frames"},
         BadCase{"two_fmt",
                 [] {

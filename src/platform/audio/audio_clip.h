@@ -30,7 +30,7 @@ class AudioClip {
   const std::string& name() const { return name_; }
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }
-  int64_t frames() const { return frames_; }  // sample frames per channel
+  int64_t frames() const { return frames_; }                                   // sample frames per channel
   double length() const { return static_cast<double>(frames_) / frequency_; }  // seconds
   // Runtime clips are streamed when played, so writes made during playback are heard.
   bool isRuntime() const { return runtime_; }

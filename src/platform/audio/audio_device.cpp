@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <utility>
-
 #include <glm/geometric.hpp>
+#include <utility>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_error.h"
@@ -33,13 +32,20 @@ ALenum formatFor(int channels) { return channels == 1 ? AL_FORMAT_MONO_FLOAT32 :
 
 std::string describeHrtf(ALCint status) {
   switch (status) {
-    case ALC_HRTF_DISABLED_SOFT: return "off";
-    case ALC_HRTF_ENABLED_SOFT: return "on";
-    case ALC_HRTF_DENIED_SOFT: return "off: denied by the user's configuration";
-    case ALC_HRTF_REQUIRED_SOFT: return "on: required by the user's configuration";
-    case ALC_HRTF_HEADPHONES_DETECTED_SOFT: return "on: headphones detected";
-    case ALC_HRTF_UNSUPPORTED_FORMAT_SOFT: return "off: not supported for this output format";
-    default: return "unknown (" + std::to_string(status) + ")";
+    case ALC_HRTF_DISABLED_SOFT:
+      return "off";
+    case ALC_HRTF_ENABLED_SOFT:
+      return "on";
+    case ALC_HRTF_DENIED_SOFT:
+      return "off: denied by the user's configuration";
+    case ALC_HRTF_REQUIRED_SOFT:
+      return "on: required by the user's configuration";
+    case ALC_HRTF_HEADPHONES_DETECTED_SOFT:
+      return "on: headphones detected";
+    case ALC_HRTF_UNSUPPORTED_FORMAT_SOFT:
+      return "off: not supported for this output format";
+    default:
+      return "unknown (" + std::to_string(status) + ")";
   }
 }
 
@@ -150,8 +156,7 @@ std::shared_ptr<AlBuffer> AudioDeviceCore::cachedBuffer(const std::shared_ptr<Au
   return buffer;
 }
 
-bool AudioDeviceCore::beginVoice(SourceState& s, Voice& v, const std::shared_ptr<AudioClip>& clip,
-                                 int64_t offset) {
+bool AudioDeviceCore::beginVoice(SourceState& s, Voice& v, const std::shared_ptr<AudioClip>& clip, int64_t offset) {
   stopVoice(v);
   if (v.source == 0) {
     alGetError();
@@ -235,8 +240,8 @@ void AudioDeviceCore::fillStream(SourceState& s, Voice& v, int64_t aheadDeviceFr
 
   const AudioClip& clip = *v.clip;
   const double rate = static_cast<double>(s.pitch) * clip.frequency() / frequency;
-  const int64_t want = static_cast<int64_t>(std::ceil(static_cast<double>(aheadDeviceFrames) * rate)) +
-                       kResamplerPadding;
+  const int64_t want =
+      static_cast<int64_t>(std::ceil(static_cast<double>(aheadDeviceFrames) * rate)) + kResamplerPadding;
   const bool loop = v.isMain && s.loop;
   while (!v.ended && unplayed < want) {
     const int frames = static_cast<int>(std::min<int64_t>(kStreamBlockFrames, clip.frames() - v.cursor));
@@ -369,7 +374,8 @@ std::shared_ptr<AudioDeviceCore> finishCore(std::shared_ptr<AudioDeviceCore> cor
     throw AudioError("audio device '" + core->name + "': the mixer could not be set up (ALC error " +
                      std::to_string(alcGetError(core->device)) + ")");
   }
-  core->getInteger64 = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(core->device, "alcGetInteger64vSOFT"));
+  core->getInteger64 =
+      reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(core->device, "alcGetInteger64vSOFT"));
   ALCint value = 0;
   alcGetIntegerv(core->device, ALC_FREQUENCY, 1, &value);
   core->frequency = value > 0 ? value : 48000;
@@ -404,8 +410,8 @@ std::unique_ptr<AudioDevice> AudioDevice::openOutput(const OutputDeviceOptions& 
   }
   const ALCchar* deviceName = alcGetString(core->device, ALC_DEVICE_SPECIFIER);
   core->name = deviceName ? deviceName : options.deviceName;
-  std::vector<ALCint> attributes{ALC_HRTF_SOFT,     options.hrtf ? ALC_TRUE : ALC_FALSE,
-                                 ALC_MONO_SOURCES,  kMonoSources,
+  std::vector<ALCint> attributes{ALC_HRTF_SOFT,      options.hrtf ? ALC_TRUE : ALC_FALSE,
+                                 ALC_MONO_SOURCES,   kMonoSources,
                                  ALC_STEREO_SOURCES, kStereoSources};
   if (options.frequency > 0) attributes.insert(attributes.end(), {ALC_FREQUENCY, options.frequency});
   attributes.push_back(0);
@@ -423,8 +429,8 @@ std::unique_ptr<AudioDevice> AudioDevice::openLoopback(const LoopbackDeviceOptio
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
     throw AudioError("loopback audio device: the mixer library lacks ALC_SOFT_loopback");
   auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-  auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
-      alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+  auto supported =
+      reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
   auto core = std::make_shared<AudioDeviceCore>();
   core->loopback = true;
   core->name = "loopback";
@@ -436,13 +442,20 @@ std::unique_ptr<AudioDevice> AudioDevice::openLoopback(const LoopbackDeviceOptio
   if (!supported(core->device, options.frequency, layout, ALC_FLOAT_SOFT))
     throw AudioError("loopback audio device: " + std::to_string(options.channels) + " channels of float at " +
                      std::to_string(options.frequency) + " Hz is not supported");
-  const ALCint attributes[] = {ALC_FREQUENCY,           options.frequency,
-                               ALC_FORMAT_CHANNELS_SOFT, layout,
-                               ALC_FORMAT_TYPE_SOFT,    ALC_FLOAT_SOFT,
-                               ALC_HRTF_SOFT,           options.hrtf ? ALC_TRUE : ALC_FALSE,
-                               ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
-                               ALC_MONO_SOURCES,        kMonoSources,
-                               ALC_STEREO_SOURCES,      kStereoSources,
+  const ALCint attributes[] = {ALC_FREQUENCY,
+                               options.frequency,
+                               ALC_FORMAT_CHANNELS_SOFT,
+                               layout,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_HRTF_SOFT,
+                               options.hrtf ? ALC_TRUE : ALC_FALSE,
+                               ALC_OUTPUT_LIMITER_SOFT,
+                               ALC_FALSE,
+                               ALC_MONO_SOURCES,
+                               kMonoSources,
+                               ALC_STEREO_SOURCES,
+                               kStereoSources,
                                0};
   finishCore(core, attributes);
   return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(core)));
@@ -516,7 +529,8 @@ std::vector<float> AudioDevice::render(int64_t frames) {
 }
 
 void AudioDevice::render(std::span<float> out) {
-  if (!core_->loopback) throw AudioError("audio device '" + core_->name + "' mixes by itself; render() is for loopback");
+  if (!core_->loopback)
+    throw AudioError("audio device '" + core_->name + "' mixes by itself; render() is for loopback");
   if (out.size() % static_cast<size_t>(core_->channels) != 0)
     throw AudioError("audio render: " + std::to_string(out.size()) + " samples is not a whole number of " +
                      std::to_string(core_->channels) + "-channel frames");
@@ -622,7 +636,9 @@ void AudioSource::setVolume(float volume) {
     core.applyAll(s);
   });
 }
-float AudioSource::volume() const { return query(core_, state_, 0.0f, [](AudioDeviceCore&, SourceState& s) { return s.volume; }); }
+float AudioSource::volume() const {
+  return query(core_, state_, 0.0f, [](AudioDeviceCore&, SourceState& s) { return s.volume; });
+}
 
 void AudioSource::setPitch(float pitch) {
   run(core_, state_, [&](AudioDeviceCore& core, SourceState& s) {
@@ -630,7 +646,9 @@ void AudioSource::setPitch(float pitch) {
     core.applyAll(s);
   });
 }
-float AudioSource::pitch() const { return query(core_, state_, 0.0f, [](AudioDeviceCore&, SourceState& s) { return s.pitch; }); }
+float AudioSource::pitch() const {
+  return query(core_, state_, 0.0f, [](AudioDeviceCore&, SourceState& s) { return s.pitch; });
+}
 
 void AudioSource::setLoop(bool loop) {
   run(core_, state_, [&](AudioDeviceCore&, SourceState& s) {
@@ -645,7 +663,9 @@ void AudioSource::setLoop(bool loop) {
     }
   });
 }
-bool AudioSource::loop() const { return query(core_, state_, false, [](AudioDeviceCore&, SourceState& s) { return s.loop; }); }
+bool AudioSource::loop() const {
+  return query(core_, state_, false, [](AudioDeviceCore&, SourceState& s) { return s.loop; });
+}
 
 void AudioSource::setSpatialBlend(float blend) {
   run(core_, state_, [&](AudioDeviceCore& core, SourceState& s) {
@@ -653,7 +673,9 @@ void AudioSource::setSpatialBlend(float blend) {
     core.applyAll(s);
   });
 }
-float AudioSource::spatialBlend() const { return query(core_, state_, 0.0f, [](AudioDeviceCore&, SourceState& s) { return s.blend; }); }
+float AudioSource::spatialBlend() const {
+  return query(core_, state_, 0.0f, [](AudioDeviceCore&, SourceState& s) { return s.blend; });
+}
 
 void AudioSource::setDistanceRange(float minDistance, float maxDistance) {
   run(core_, state_, [&](AudioDeviceCore& core, SourceState& s) {
@@ -662,8 +684,12 @@ void AudioSource::setDistanceRange(float minDistance, float maxDistance) {
     core.applyAll(s);
   });
 }
-float AudioSource::minDistance() const { return query(core_, state_, 0.0f, [](AudioDeviceCore&, SourceState& s) { return s.minDistance; }); }
-float AudioSource::maxDistance() const { return query(core_, state_, 0.0f, [](AudioDeviceCore&, SourceState& s) { return s.maxDistance; }); }
+float AudioSource::minDistance() const {
+  return query(core_, state_, 0.0f, [](AudioDeviceCore&, SourceState& s) { return s.minDistance; });
+}
+float AudioSource::maxDistance() const {
+  return query(core_, state_, 0.0f, [](AudioDeviceCore&, SourceState& s) { return s.maxDistance; });
+}
 
 void AudioSource::setPosition(const glm::vec3& position) {
   run(core_, state_, [&](AudioDeviceCore& core, SourceState& s) {
@@ -672,7 +698,9 @@ void AudioSource::setPosition(const glm::vec3& position) {
     core.applyAll(s);
   });
 }
-glm::vec3 AudioSource::position() const { return query(core_, state_, glm::vec3(0.0f), [](AudioDeviceCore&, SourceState& s) { return s.position; }); }
+glm::vec3 AudioSource::position() const {
+  return query(core_, state_, glm::vec3(0.0f), [](AudioDeviceCore&, SourceState& s) { return s.position; });
+}
 
 void AudioSource::play() {
   run(core_, state_, [&](AudioDeviceCore& core, SourceState& s) {
@@ -743,7 +771,9 @@ void AudioSource::unpause() {
   });
 }
 
-bool AudioSource::isPaused() const { return query(core_, state_, false, [](AudioDeviceCore&, SourceState& s) { return s.paused; }); }
+bool AudioSource::isPaused() const {
+  return query(core_, state_, false, [](AudioDeviceCore&, SourceState& s) { return s.paused; });
+}
 
 bool AudioSource::isPlaying() const {
   return query(core_, state_, false, [&](AudioDeviceCore& core, SourceState& s) {
@@ -841,7 +871,9 @@ void AudioSource::setFilter(Filter filter) {
   });
 }
 
-bool AudioSource::hasFilter() const { return query(core_, state_, false, [](AudioDeviceCore&, SourceState& s) { return static_cast<bool>(s.filter); }); }
+bool AudioSource::hasFilter() const {
+  return query(core_, state_, false, [](AudioDeviceCore&, SourceState& s) { return static_cast<bool>(s.filter); });
+}
 
 bool AudioSource::isStreamed() const {
   return query(core_, state_, false, [&](AudioDeviceCore&, SourceState& s) {
@@ -849,6 +881,5 @@ bool AudioSource::isStreamed() const {
     return s.filter || (s.clip && s.clip->isRuntime());
   });
 }
-
 
 }  // namespace somnia

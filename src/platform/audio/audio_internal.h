@@ -9,14 +9,13 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "platform/audio/audio_source.h"
 
@@ -121,7 +120,7 @@ struct AudioDeviceCore {
   glm::vec3 listenerUp{0.0f, 1.0f, 0.0f};
   glm::vec3 listenerRight{1.0f, 0.0f, 0.0f};
   float masterVolume = 1.0f;
-  int64_t renderedFrames = 0;  // loopback clock
+  int64_t renderedFrames = 0;   // loopback clock
   double frameRemainder = 0.0;  // part of a frame owed by renderSeconds()
   std::unordered_map<uint64_t, BufferCacheEntry> buffers;
   int uploadsSincePurge = 0;

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <span>
-
-#include <glm/vec3.hpp>
 
 namespace somnia {
 

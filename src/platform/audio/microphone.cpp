@@ -94,8 +94,7 @@ std::shared_ptr<AudioClip> Microphone::start(const std::string& device, bool loo
   return start(std::make_unique<CaptureDeviceFeed>(device, frequency), loop, seconds, frequency);
 }
 
-std::shared_ptr<AudioClip> Microphone::start(std::unique_ptr<SampleFeed> feed, bool loop, int seconds,
-                                             int frequency) {
+std::shared_ptr<AudioClip> Microphone::start(std::unique_ptr<SampleFeed> feed, bool loop, int seconds, int frequency) {
   stop();
   if (!feed) throw AudioError("microphone: no sample feed");
   if (seconds < 1 || seconds > kMaxRecordSeconds)
@@ -119,9 +118,7 @@ void Microphone::stop() { feed_.reset(); }
 
 bool Microphone::isRecording() const { return feed_ != nullptr; }
 
-int64_t Microphone::position() const {
-  return ring_ ? ring_->position() : 0;
-}
+int64_t Microphone::position() const { return ring_ ? ring_->position() : 0; }
 
 std::shared_ptr<AudioClip> Microphone::clip() const { return ring_ ? ring_->clip() : nullptr; }
 

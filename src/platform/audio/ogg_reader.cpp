@@ -19,17 +19,28 @@ namespace {
 
 std::string describe(int error) {
   switch (error) {
-    case VORBIS_outofmem: return "out of memory while decoding";
-    case VORBIS_feature_not_supported: return "uses a Vorbis feature that is not supported (floor type 0)";
-    case VORBIS_too_many_channels: return "has too many channels";
-    case VORBIS_unexpected_eof: return "is truncated";
-    case VORBIS_invalid_setup: return "has an invalid Vorbis setup header";
-    case VORBIS_invalid_stream: return "has an invalid Vorbis stream";
-    case VORBIS_missing_capture_pattern: return "is not an Ogg stream (missing capture pattern)";
-    case VORBIS_invalid_first_page: return "has an invalid first page";
-    case VORBIS_bad_packet_type: return "has a bad packet type (not Vorbis?)";
-    case VORBIS_ogg_skeleton_not_supported: return "holds an Ogg skeleton stream, which is not supported";
-    default: return "could not be decoded (stb_vorbis error " + std::to_string(error) + ")";
+    case VORBIS_outofmem:
+      return "out of memory while decoding";
+    case VORBIS_feature_not_supported:
+      return "uses a Vorbis feature that is not supported (floor type 0)";
+    case VORBIS_too_many_channels:
+      return "has too many channels";
+    case VORBIS_unexpected_eof:
+      return "is truncated";
+    case VORBIS_invalid_setup:
+      return "has an invalid Vorbis setup header";
+    case VORBIS_invalid_stream:
+      return "has an invalid Vorbis stream";
+    case VORBIS_missing_capture_pattern:
+      return "is not an Ogg stream (missing capture pattern)";
+    case VORBIS_invalid_first_page:
+      return "has an invalid first page";
+    case VORBIS_bad_packet_type:
+      return "has a bad packet type (not Vorbis?)";
+    case VORBIS_ogg_skeleton_not_supported:
+      return "holds an Ogg skeleton stream, which is not supported";
+    default:
+      return "could not be decoded (stb_vorbis error " + std::to_string(error) + ")";
   }
 }
 

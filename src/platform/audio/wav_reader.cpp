@@ -46,7 +46,8 @@ Format parseFormat(std::span<const std::byte> chunk, const std::string& name) {
   f.bits = readU16(chunk.data() + 14);
   if (f.tag == kFormatExtensible) {
     // The real format is the first two bytes of the sub-format GUID, after cbSize, valid bits and channel mask.
-    if (chunk.size() < 40) fail(name, "extensible 'fmt ' chunk is " + std::to_string(chunk.size()) + " bytes, needs 40");
+    if (chunk.size() < 40)
+      fail(name, "extensible 'fmt ' chunk is " + std::to_string(chunk.size()) + " bytes, needs 40");
     f.tag = readU16(chunk.data() + 24);
   }
   if (f.tag != kFormatPcm && f.tag != kFormatFloat)
