@@ -172,6 +172,13 @@ TEST_F(LegacyPlayer, EventAtTheEndOfALoopFiresAtTheEndOfEachPass) {
   EXPECT_THAT(events.take(), ElementsAre("End", "Begin"));
 }
 
+TEST_F(LegacyPlayer, HugeStepThroughATinyLoopFiresOnlyTheLastPasses) {
+  player.addClip(clipFrom("name: buzz\nwrap: loop\nlength: 0.001\nevents: [{time: 0.0005, method: Tick}]"));
+  player.play("buzz");
+  player.advance(1000.0f);  // a million passes: must neither hang nor flood the handler
+  EXPECT_EQ(events.take().size(), 64u);
+}
+
 TEST_F(LegacyPlayer, PingPongFiresAnEndEventOncePerTurn) {
   player.addClip(ramp("swing", "ping-pong", "[{time: 0.5, method: Mid}, {time: 1, method: Far}]"));
   player.play("swing");

@@ -20,7 +20,8 @@ enum class WrapMode {
 
 std::string_view wrapModeName(WrapMode mode);  // "once", "loop", "ping-pong", "clamp-forever"
 
-// The point of a clip of `length` seconds shown at `time` seconds after it started.
+// The point of a clip of `length` seconds shown at `time` seconds after it started. A time that is
+// not a number shows the start, an infinite one the end.
 double wrapTime(double time, double length, WrapMode mode);
 
 // A property name taken apart.
