@@ -277,6 +277,21 @@ TEST_F(Loopback, FilterChangesAreHeard) {
   EXPECT_TRUE(halved.isPlaying());
 }
 
+TEST_F(Loopback, FailingFilterIsRemovedAndReported) {
+  AudioSource source = device->createSource();
+  source.setClip(loadedCopy(constantClip(0.5f, 1.0)));
+  source.setFilter([](std::span<float>, int) { throw std::runtime_error("bad coefficients"); });
+  source.play();
+  EXPECT_NO_THROW(renderSeconds(*device, 0.1));
+  EXPECT_FALSE(source.hasFilter());
+  EXPECT_TRUE(source.isPlaying());
+  EXPECT_GT(peak(renderSeconds(*device, 0.1), 2), 0.1f);
+  const auto errors = device->takeErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_THAT(errors[0], testing::HasSubstr("bad coefficients"));
+  EXPECT_TRUE(device->takeErrors().empty());
+}
+
 TEST_F(Loopback, AddingAFilterWhilePlayingKeepsThePosition) {
   AudioSource source = device->createSource();
   source.setClip(loadedCopy(sineClip(440, 1.0)));

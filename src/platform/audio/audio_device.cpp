@@ -247,7 +247,18 @@ void AudioDeviceCore::fillStream(SourceState& s, Voice& v, int64_t aheadDeviceFr
     const int frames = static_cast<int>(std::min<int64_t>(kStreamBlockFrames, clip.frames() - v.cursor));
     scratch.resize(static_cast<size_t>(frames * clip.channels()));
     clip.getData(scratch, v.cursor);
-    if (v.isMain && s.filter) s.filter(std::span<float>(scratch), clip.channels());
+    if (v.isMain && s.filter) {
+      try {
+        s.filter(std::span<float>(scratch), clip.channels());
+      } catch (const std::exception& e) {
+        // Thrown on the mixing thread, it would end the program: drop the filter instead.
+        error("filter on the source playing '" + clip.name() + "' failed and was removed: " + e.what());
+        s.filter = nullptr;
+      } catch (...) {
+        error("filter on the source playing '" + clip.name() + "' failed and was removed");
+        s.filter = nullptr;
+      }
+    }
     ALuint id = 0;
     if (!v.spare.empty()) {
       id = v.spare.back();
@@ -717,6 +728,7 @@ void AudioSource::play() {
 
 void AudioSource::playDelayed(double seconds) {
   run(core_, state_, [&](AudioDeviceCore& core, SourceState& s) {
+    if (!s.clip) return;
     if (!std::isfinite(seconds) || seconds <= 0.0) seconds = 0.0;
     const int64_t delay = std::llround(std::min(seconds, 1e6) * core.frequency);
     if (delay == 0) {

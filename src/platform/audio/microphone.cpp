@@ -7,6 +7,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_error.h"
+#include "platform/audio/sound_file.h"
 
 namespace somnia {
 namespace {
@@ -90,7 +91,9 @@ std::shared_ptr<AudioClip> Microphone::start(const std::string& device, bool loo
   if (seconds < 1 || seconds > kMaxRecordSeconds)
     throw AudioError("microphone: recording length " + std::to_string(seconds) + " s is outside 1.." +
                      std::to_string(kMaxRecordSeconds));
-  AudioClip::create("microphone", 1, frequency, 1);  // checks the frequency before the device is touched
+  if (frequency < kMinClipFrequency || frequency > kMaxClipFrequency)
+    throw AudioError("microphone: frequency " + std::to_string(frequency) + " Hz is outside " +
+                     std::to_string(kMinClipFrequency) + ".." + std::to_string(kMaxClipFrequency));
   return start(std::make_unique<CaptureDeviceFeed>(device, frequency), loop, seconds, frequency);
 }
 
