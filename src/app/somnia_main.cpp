@@ -69,7 +69,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--scene") {
       options.scene = value("a scene name or file");
     } else if (arg == "--frames") {
-      options.frames = static_cast<long>(numberOf("a number of frames"));
+      double n = numberOf("a whole number of frames");
+      if (n != static_cast<double>(static_cast<long>(n))) {
+        std::fprintf(stderr, "somnia: --frames expects a whole number of frames\n");
+        return 2;
+      }
+      options.frames = static_cast<long>(n);
     } else if (arg == "--seconds") {
       options.seconds = numberOf("a number of seconds");
     } else if (arg == "--dt") {
@@ -87,7 +92,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--screen") {
       std::string v = value("WIDTHxHEIGHT");
       int w = 0, h = 0;
-      if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
+      char rest = 0;
+      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w <= 0 || h <= 0) {
         std::fprintf(stderr, "somnia: --screen expects WIDTHxHEIGHT, got \"%s\"\n", v.c_str());
         return 2;
       }

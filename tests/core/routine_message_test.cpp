@@ -30,10 +30,14 @@ class Flasher : public Component {
     co_await nextFixedStep();
     steps.push_back(engine().time().inFixedStep ? "in fixed step" : "outside");
   }
+  Routine say(MessageArg what) {
+    co_await nextFrame();
+    steps.push_back("said " + what.describe());
+  }
   void ping() { steps.push_back("ping"); }
   void named(const MessageArg& a) { steps.push_back("named " + a.describe()); }
   static void describe(TypeBuilder<Flasher>& t) {
-    t.message("ping", &Flasher::ping).message("named", &Flasher::named).message("blink", &Flasher::blink);
+    t.message("ping", &Flasher::ping).message("named", &Flasher::named).message("blink", &Flasher::blink).message("say", &Flasher::say);
   }
 };
 SOMNIA_COMPONENT(Flasher);
@@ -145,6 +149,13 @@ TEST_F(EngineTest, RoutineHandlerIsStartedAsARoutine) {
   EXPECT_THAT(f.steps, ::testing::ElementsAre("first"));
   frames(40);
   EXPECT_EQ(f.steps.size(), 3u);
+}
+
+TEST_F(EngineTest, RoutineHandlerKeepsItsArgumentPastItsFirstWait) {
+  auto& f = object("A").addComponent<Flasher>();
+  f.gameObject().send("say", std::string("Door"));
+  frames(2);
+  EXPECT_THAT(f.steps, ::testing::ElementsAre("said \"Door\""));
 }
 
 TEST_F(EngineTest, DelayedCallsOnceRepeatingAndCancelled) {

@@ -204,7 +204,7 @@ TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
        "test.yaml:3:5: objects[0].positon: unknown key (expected one of active, children, components, id, layer, name, "
        "overrides, position, prefab, rotation, scale, tag)"},
       {"duplicate id", "objects:\n  - id: x\n  - id: x\n", "test.yaml:3:9: objects[1].id: the id \"x\" is used twice"},
-      {"layer out of range", "objects:\n  - layer: 40\n", "test.yaml:2:12: objects[0]: layer must be 0 to 31, got 40"},
+      {"layer out of range", "objects:\n  - layer: 40\n", "test.yaml:2:12: objects[0].layer: layer must be 0 to 31, got 40"},
       {"asset path escaping", "objects:\n  - components:\n      - type: Probe\n        note: ../secret.txt\n",
        "test.yaml:4:15: objects[0].components[0].note: asset path \"../secret.txt\" must be relative to the content folder"},
   };

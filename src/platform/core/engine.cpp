@@ -550,7 +550,7 @@ void Engine::runFrame(float unscaledDelta) {
   // 3. Input.
   if (inputSource) inputSource(input_);
   input_.beginFrame();
-  HeadTracker::applyAll(input_.headRotation());
+  HeadTracker::applyAll(*this, input_.headRotation());
   for (auto& [type, m] : modules_) m->afterInput();
   // 4. Starts and updates.
   runPendingStarts();

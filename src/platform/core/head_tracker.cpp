@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
 #include "platform/core/registry.h"
 
 namespace somnia {
@@ -14,9 +16,9 @@ std::vector<HeadTracker*>& HeadTracker::enabledTrackers() {
 void HeadTracker::onEnable() { enabledTrackers().push_back(this); }
 void HeadTracker::onDisable() { std::erase(enabledTrackers(), this); }
 
-void HeadTracker::applyAll(const Quat& head) {
+void HeadTracker::applyAll(const Engine& engine, const Quat& head) {
   for (HeadTracker* h : enabledTrackers())
-    if (h->trackRotation) h->transform().setLocalRotation(head);
+    if (h->trackRotation && &h->engine() == &engine) h->transform().setLocalRotation(head);
 }
 
 SOMNIA_COMPONENT(HeadTracker);

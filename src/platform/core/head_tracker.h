@@ -6,6 +6,8 @@
 
 namespace somnia {
 
+class Engine;
+
 // Drives its object's local rotation from the tracked head orientation, every frame, in the input step.
 class HeadTracker : public Component {
  public:
@@ -14,7 +16,7 @@ class HeadTracker : public Component {
   void onDisable() override;
   template <class B> static void describe(B& t) { t.field("trackRotation", &HeadTracker::trackRotation); }
 
-  static void applyAll(const Quat& head);
+  static void applyAll(const Engine& engine, const Quat& head);
 
  private:
   static std::vector<HeadTracker*>& enabledTrackers();

@@ -127,7 +127,8 @@ class TypeBuilder {
                               }});
     return *this;
   }
-  TypeBuilder& message(const char* name, Routine (T::*method)(const MessageArg&)) {
+  // A routine keeps its argument past its first wait, so it takes it by value.
+  TypeBuilder& message(const char* name, Routine (T::*method)(MessageArg)) {
     std::string n = name;
     type_.messages.push_back({MessageId(name), true, [method, n](Component& c, const MessageArg& a) {
                                 c.startRoutine((static_cast<T&>(c).*method)(a), n);

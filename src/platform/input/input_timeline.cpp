@@ -63,6 +63,9 @@ InputTimeline InputTimeline::parse(const std::string& source, const std::string&
     auto add = [&](TimelineEvent e) { t.events_.push_back(std::move(e)); };
     if (auto h = n["head"]) {
       if (!h.IsMap()) fail(file, h, "head is a map of yaw, pitch and roll in degrees");
+      for (auto it = h.begin(); it != h.end(); ++it)
+        if (it->first.Scalar() != "yaw" && it->first.Scalar() != "pitch" && it->first.Scalar() != "roll")
+          fail(file, it->first, "unknown key \"" + it->first.Scalar() + "\" in head (expected yaw, pitch, roll)");
       TimelineEvent e = base;
       e.kind = TimelineEvent::Head;
       e.euler = {h["pitch"] ? number(file, h["pitch"], "pitch") : 0.0f, h["yaw"] ? number(file, h["yaw"], "yaw") : 0.0f,
@@ -122,7 +125,9 @@ void InputTimeline::applyOne(Engine& engine, Input& input, const TimelineEvent& 
   switch (e.kind) {
     case TimelineEvent::Head: input.setHeadRotation(quatFromEuler(e.euler)); break;
     case TimelineEvent::LookAt:
-      if (GameObject* target = engine.scene().find(e.name))
+      if (!engine.scene().findWithTag("MainCamera"))
+        engine.log().error("Input timeline line " + std::to_string(e.line) + ": no camera tagged MainCamera to aim");
+      else if (GameObject* target = engine.scene().find(e.name))
         input.setHeadRotation(headRotationToward(engine, target->transform().position()));
       else
         engine.log().error("Input timeline line " + std::to_string(e.line) + ": no active object \"" + e.name + "\" to look at");

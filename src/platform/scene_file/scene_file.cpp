@@ -146,11 +146,10 @@ class SceneReader : public FieldContext {
   }
 
   [[noreturn]] static void fail(const std::string& file, const YAML::Node& node, const std::string& path, const std::string& what) {
-    YAML::Mark m = node.IsDefined() ? node.Mark() : YAML::Mark::null_mark();
-    throw SceneFileError(file, m.line + 1, m.column + 1, path, what);
+    fail(file, node.IsDefined() ? node.Mark() : YAML::Mark::null_mark(), path, what);
   }
   [[noreturn]] static void fail(const std::string& file, const YAML::Mark& m, const std::string& path, const std::string& what) {
-    throw SceneFileError(file, m.line + 1, m.column + 1, path, what);
+    throw SceneFileError(file, std::max(1, m.line + 1), std::max(1, m.column + 1), path, what);
   }
 
   template <class F>
@@ -163,21 +162,22 @@ class SceneReader : public FieldContext {
   }
 
   void applyObjectProperties(GameObject& o, const YAML::Node& node, const std::string& file, const std::string& path) {
-    withFieldErrors(file, path, [&] {
-      FieldContext& ctx = *this;
-      if (node["name"]) { std::string s; FieldCodec<std::string>::read(node["name"], s, ctx); o.setName(s); }
-      if (node["tag"]) { std::string s; FieldCodec<std::string>::read(node["tag"], s, ctx); o.setTag(s.empty() ? "Untagged" : s); }
-      if (node["layer"]) {
-        int layer = 0;
-        FieldCodec<int>::read(node["layer"], layer, ctx);
-        if (layer < 0 || layer > 31) throw FieldError("layer must be 0 to 31, got " + std::to_string(layer), node["layer"]);
-        o.setLayer(layer);
-      }
-      if (node["active"]) { bool b = true; FieldCodec<bool>::read(node["active"], b, ctx); o.setActiveSelfSilently(b); }
-      if (node["position"]) { Vec3 v; FieldCodec<Vec3>::read(node["position"], v, ctx); o.transform().setLocalPosition(v); }
-      if (node["rotation"]) { Quat q; FieldCodec<Quat>::read(node["rotation"], q, ctx); o.transform().setLocalRotation(q); }
-      if (node["scale"]) { Vec3 v; FieldCodec<Vec3>::read(node["scale"], v, ctx); o.transform().setLocalScale(v); }
+    FieldContext& ctx = *this;
+    auto each = [&](const char* key, auto&& apply) {
+      if (YAML::Node n = node[key]) withFieldErrors(file, path + "." + key, [&] { apply(n); });
+    };
+    each("name", [&](const YAML::Node& n) { std::string s; FieldCodec<std::string>::read(n, s, ctx); o.setName(s); });
+    each("tag", [&](const YAML::Node& n) { std::string s; FieldCodec<std::string>::read(n, s, ctx); o.setTag(s.empty() ? "Untagged" : s); });
+    each("layer", [&](const YAML::Node& n) {
+      int layer = 0;
+      FieldCodec<int>::read(n, layer, ctx);
+      if (layer < 0 || layer > 31) throw FieldError("layer must be 0 to 31, got " + std::to_string(layer), n);
+      o.setLayer(layer);
     });
+    each("active", [&](const YAML::Node& n) { bool b = true; FieldCodec<bool>::read(n, b, ctx); o.setActiveSelfSilently(b); });
+    each("position", [&](const YAML::Node& n) { Vec3 v; FieldCodec<Vec3>::read(n, v, ctx); o.transform().setLocalPosition(v); });
+    each("rotation", [&](const YAML::Node& n) { Quat q; FieldCodec<Quat>::read(n, q, ctx); o.transform().setLocalRotation(q); });
+    each("scale", [&](const YAML::Node& n) { Vec3 v; FieldCodec<Vec3>::read(n, v, ctx); o.transform().setLocalScale(v); });
   }
 
   void checkKeys(const std::string& file, const YAML::Node& node, const std::set<std::string>& allowed, const std::string& path) {
