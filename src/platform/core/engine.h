@@ -69,6 +69,11 @@ class EngineModule {
   virtual void endFrame() {}
 };
 
+// Services register an installer once (a static initialiser beside the service); every engine made afterwards
+// installs them all, in registration order.
+using ModuleInstaller = std::function<void(Engine&)>;
+bool registerModuleInstaller(const char* name, ModuleInstaller install);
+
 struct EngineConfig {
   std::filesystem::path contentRoot;
   bool headless = true;
