@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,10 @@ class Component : public Lifetime {
   virtual void onTriggerExit(Collider&) {}
   virtual void onCollisionEnter(const Collision&) {}
   virtual void onCollisionExit(const Collision&) {}
+
+  // Audio: each block of interleaved samples of the audio source on this object, on the mixing thread,
+  // before it is mixed. Touch only the block.
+  virtual void onAudioFilterRead(std::span<float> /*samples*/, int /*channels*/) {}
 
   // Pointer callbacks over this object's collider.
   virtual void onMouseEnter() {}

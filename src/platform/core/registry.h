@@ -40,7 +40,7 @@ struct MessageHandler {
   std::function<void(Component&, const MessageArg&)> call;
 };
 
-enum Hook : unsigned { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4, kHookGUI = 8 };
+enum Hook : unsigned { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4, kHookGUI = 8, kHookAudioFilter = 16 };
 
 class ComponentType {
  public:
@@ -148,6 +148,8 @@ unsigned hooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) h |= kHookFixedUpdate;
   if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) h |= kHookLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::onGUI), void (Component::*)()>) h |= kHookGUI;
+  if constexpr (!std::is_same_v<decltype(&T::onAudioFilterRead), void (Component::*)(std::span<float>, int)>)
+    h |= kHookAudioFilter;
   return h;
 }
 nlohmann::json defaultsOf(const ComponentType& type, const Component& fresh);
