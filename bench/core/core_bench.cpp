@@ -1,0 +1,343 @@
+// The engine's per-frame and per-message costs against the plain C++ they replace, and the load time of a
+// large scene file. Each case runs beside its baseline, and the run ends with a table of ratios and goals.
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <yaml-cpp/yaml.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/scene_file/scene_file.h"
+#include "platform/store/settings_store.h"
+
+namespace somnia {
+namespace {
+
+// --- components ---
+
+class Ticker : public Component {
+ public:
+  long* counter = nullptr;
+  void update() override { ++*counter; }
+  static void describe(TypeBuilder<Ticker>&) {}
+};
+SOMNIA_COMPONENT(Ticker);
+
+class Listener : public Component {
+ public:
+  long heard = 0;
+  // Kept out of line so the direct-call baseline pays for a real call, as a message handler does.
+  [[gnu::noinline]] void ping() { benchmark::DoNotOptimize(++heard); }
+  static void describe(TypeBuilder<Listener>& t) { t.message("ping", &Listener::ping); }
+};
+SOMNIA_COMPONENT(Listener);
+
+enum class LampMode { Steady, Flicker, Pulse };
+
+class Lamp : public Component {
+ public:
+  float intensity = 1;
+  Color tint = Color::white();
+  bool castsShadows = false;
+  LampMode mode = LampMode::Steady;
+  static void describe(TypeBuilder<Lamp>& t) {
+    t.field("intensity", &Lamp::intensity)
+        .field("tint", &Lamp::tint)
+        .field("castsShadows", &Lamp::castsShadows)
+        .enumField("mode", &Lamp::mode, {{"Steady", LampMode::Steady}, {"Flicker", LampMode::Flicker}, {"Pulse", LampMode::Pulse}});
+  }
+};
+SOMNIA_COMPONENT(Lamp);
+
+class Follower : public Component {
+ public:
+  ObjectRef target;
+  float speed = 1;
+  Vec3 offset{0, 0, 0};
+  std::string label;
+  List<float> weights;
+  static void describe(TypeBuilder<Follower>& t) {
+    t.field("target", &Follower::target)
+        .field("speed", &Follower::speed)
+        .field("offset", &Follower::offset)
+        .field("label", &Follower::label)
+        .field("weights", &Follower::weights);
+  }
+};
+SOMNIA_COMPONENT(Follower);
+
+// --- fixtures ---
+
+constexpr int kFrameObjects = 10000;
+constexpr int kReceivers = 5;
+
+struct TickerWorld {
+  TickerWorld() {
+    engine.setSettings(SettingsStore::openInMemory());
+    auto scene = std::make_unique<Scene>("bench", 0);
+    for (int i = 0; i < kFrameObjects; ++i) {
+      auto& ticker = scene->createObject("Object" + std::to_string(i)).addComponent<Ticker>();
+      ticker.counter = &counter;
+      tickers.push_back(&ticker);
+    }
+    engine.startScene(std::move(scene));
+    engine.runFrame(1.0f / 60.0f);  // runs the starts, so every frame after it is a steady one
+    counter = 0;
+  }
+  Engine engine;
+  long counter = 0;
+  std::vector<Component*> tickers;
+};
+
+void checkCount(benchmark::State& state, long counted, long expected) {
+  if (counted != expected)
+    state.SkipWithError(("counted " + std::to_string(counted) + " updates, expected " + std::to_string(expected)).c_str());
+}
+
+// --- a frame of updates ---
+
+void PlainVirtualLoop(benchmark::State& state) {
+  TickerWorld world;
+  for (auto _ : state) {
+    for (Component* c : world.tickers) c->update();
+    benchmark::ClobberMemory();
+  }
+  checkCount(state, world.counter, static_cast<long>(state.iterations()) * kFrameObjects);
+  state.SetItemsProcessed(state.iterations() * kFrameObjects);
+}
+BENCHMARK(PlainVirtualLoop);
+
+void EngineFrame(benchmark::State& state) {
+  TickerWorld world;
+  for (auto _ : state) world.engine.runFrame(1.0f / 60.0f);
+  checkCount(state, world.counter, static_cast<long>(state.iterations()) * kFrameObjects);
+  state.SetItemsProcessed(state.iterations() * kFrameObjects);
+}
+BENCHMARK(EngineFrame);
+
+// --- named messages ---
+
+struct ListenerWorld {
+  ListenerWorld() {
+    engine.setSettings(SettingsStore::openInMemory());
+    auto scene = std::make_unique<Scene>("bench", 0);
+    object = &scene->createObject("Receiver");
+    for (int i = 0; i < kReceivers; ++i) listeners.push_back(&object->addComponent<Listener>());
+    engine.startScene(std::move(scene));
+  }
+  long heard() const {
+    long sum = 0;
+    for (auto* l : listeners) sum += l->heard;
+    return sum;
+  }
+  Engine engine;
+  GameObject* object = nullptr;
+  std::vector<Listener*> listeners;
+};
+
+void DirectCall(benchmark::State& state) {
+  ListenerWorld world;
+  for (auto _ : state)
+    for (Listener* l : world.listeners) l->ping();
+  checkCount(state, world.heard(), static_cast<long>(state.iterations()) * kReceivers);
+}
+BENCHMARK(DirectCall);
+
+void SendByName(benchmark::State& state) {
+  ListenerWorld world;
+  for (auto _ : state) benchmark::DoNotOptimize(world.object->send("ping"));
+  checkCount(state, world.heard(), static_cast<long>(state.iterations()) * kReceivers);
+}
+BENCHMARK(SendByName);
+
+void SendById(benchmark::State& state) {
+  ListenerWorld world;
+  const MessageId ping("ping");
+  for (auto _ : state) benchmark::DoNotOptimize(world.object->send(ping));
+  checkCount(state, world.heard(), static_cast<long>(state.iterations()) * kReceivers);
+}
+BENCHMARK(SendById);
+
+// --- scene loading ---
+
+// 20 rooms of 9 props of 10 parts: 2,000 objects, each with a transform, a lamp, and on every other object a
+// follower that points at its room, by id or by path.
+std::string largeSceneText() {
+  std::ostringstream out;
+  int serial = 0;
+  auto object = [&](int depth, const std::string& name, int room) {
+    const std::string pad(static_cast<size_t>(depth) * 4, ' ');
+    const int n = serial++;
+    out << pad << "- name: " << name << "\n";
+    if (depth == 0) out << pad << "  id: room" << room << "\n";
+    out << pad << "  position: [" << n % 17 << ", " << (n % 5) * 0.5 << ", " << -(n % 11) << "]\n";
+    out << pad << "  rotation: [0, " << (n * 7) % 360 << ", 0]\n";
+    out << pad << "  scale: [1, 1.5, 1]\n";
+    out << pad << "  components:\n";
+    out << pad << "    - type: Lamp\n";
+    out << pad << "      intensity: " << 0.25 + (n % 8) * 0.125 << "\n";
+    out << pad << "      tint: \"#FFE0B0\"\n";
+    out << pad << "      castsShadows: " << (n % 3 == 0 ? "true" : "false") << "\n";
+    out << pad << "      mode: " << (n % 2 ? "Flicker" : "Steady") << "\n";
+    if (n % 2 == 0) {
+      out << pad << "    - type: Follower\n";
+      if (n % 4 == 0)
+        out << pad << "      target: {ref: room" << room << "}\n";
+      else
+        out << pad << "      target: {path: \"Room" << room << "/Prop0\"}\n";
+      out << pad << "      speed: 2.5\n";
+      out << pad << "      offset: [0, 1, -0.5]\n";
+      out << pad << "      label: \"follower " << n << "\"\n";
+      out << pad << "      weights: [0.5, 0.25, 0.25]\n";
+    }
+  };
+  out << "scene: Large\nobjects:\n";
+  for (int room = 0; room < 20; ++room) {
+    object(0, "Room" + std::to_string(room), room);
+    out << "  children:\n";
+    for (int prop = 0; prop < 9; ++prop) {
+      object(1, "Prop" + std::to_string(prop), room);
+      out << "      children:\n";
+      for (int part = 0; part < 10; ++part) object(2, "Part" + std::to_string(part), room);
+    }
+  }
+  return out.str();
+}
+
+size_t countObjects(const Scene& scene) {
+  size_t count = 0;
+  scene.forEach([&](GameObject&) { ++count; });
+  return count;
+}
+
+// yaml-cpp's share of the load: parsing the same text into nodes.
+void ParseSceneYaml(benchmark::State& state) {
+  const std::string text = largeSceneText();
+  for (auto _ : state) {
+    YAML::Node root = YAML::Load(text);
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
+}
+BENCHMARK(ParseSceneYaml)->Unit(benchmark::kMillisecond);
+
+void LoadScene2000(benchmark::State& state) {
+  const std::string text = largeSceneText();
+  AssetLibrary assets;
+  size_t objects = 0;
+  for (auto _ : state) {
+    auto scene = loadSceneText(assets, text, "large.yaml", "Large", 0);
+    state.PauseTiming();
+    objects = countObjects(*scene);
+    scene.reset();
+    state.ResumeTiming();
+  }
+  if (objects != 2000) state.SkipWithError(("loaded " + std::to_string(objects) + " objects, expected 2000").c_str());
+  state.counters["objects"] = static_cast<double>(objects);
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
+}
+BENCHMARK(LoadScene2000)->Unit(benchmark::kMillisecond);
+
+// The load followed by the scene's start in an engine: every component woken and enabled.
+void LoadAndStartScene2000(benchmark::State& state) {
+  const std::string text = largeSceneText();
+  Engine engine;
+  engine.setSettings(SettingsStore::openInMemory());
+  for (auto _ : state) {
+    engine.startScene(loadSceneText(engine.assets(), text, "large.yaml", "Large", 0));
+    state.PauseTiming();
+    engine.startScene(std::make_unique<Scene>("empty", 1));  // tears the large scene down untimed
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(LoadAndStartScene2000)->Unit(benchmark::kMillisecond);
+
+// --- the report ---
+
+struct Goal {
+  const char* name;
+  const char* baseline;   // nullptr: an absolute goal
+  double limit;           // a ratio, or milliseconds when there is no baseline
+};
+constexpr Goal kGoals[] = {
+    {"EngineFrame", "PlainVirtualLoop", 5},
+    {"SendByName", "DirectCall", 10},
+    {"SendById", "DirectCall", 10},
+    {"LoadScene2000", nullptr, 50},
+    {"LoadAndStartScene2000", nullptr, 50},
+};
+
+// Prints the usual table, then each case against its baseline or goal (medians when cases are repeated).
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  GoalReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.iterations <= 0) continue;
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      if (run.run_type == Run::RT_Iteration)
+        last_[run.run_name.function_name] = seconds;
+      else if (run.aggregate_name == "median")
+        median_[run.run_name.function_name] = seconds;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    auto& out = GetOutputStream();
+    out << "\nAgainst goals" << (median_.empty() ? "" : " (medians)") << ":\n";
+    for (const Goal& goal : kGoals) {
+      auto time = seconds(goal.name);
+      if (!time) continue;
+      char line[256];
+      if (goal.baseline) {
+        auto base = seconds(goal.baseline);
+        if (!base) continue;
+        const double ratio = *time / *base;
+        std::snprintf(line, sizeof line, "  %-22s %8.2fx %-16s (goal <= %gx)  %s\n", goal.name, ratio, goal.baseline,
+                      goal.limit, ratio <= goal.limit ? "ok" : "OVER");
+      } else {
+        const double ms = *time * 1e3;
+        std::snprintf(line, sizeof line, "  %-22s %8.2f ms %-15s (goal < %g ms)  %s\n", goal.name, ms, "", goal.limit,
+                      ms < goal.limit ? "ok" : "OVER");
+      }
+      out << line;
+    }
+    auto load = seconds("LoadScene2000"), parse = seconds("ParseSceneYaml");
+    if (load && parse) {
+      char line[256];
+      std::snprintf(line, sizeof line, "  LoadScene2000 split: yaml-cpp parsing %.2f ms (%.0f%%), the loader's own work %.2f ms\n",
+                    *parse * 1e3, 100 * *parse / *load, (*load - *parse) * 1e3);
+      out << line;
+    }
+  }
+
+ private:
+  std::optional<double> seconds(const std::string& name) const {
+    if (auto it = median_.find(name); it != median_.end()) return it->second;
+    if (auto it = last_.find(name); it != last_.end()) return it->second;
+    return std::nullopt;
+  }
+  std::map<std::string, double> last_;
+  std::map<std::string, double> median_;
+};
+
+}  // namespace
+}  // namespace somnia
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  somnia::GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
