@@ -314,7 +314,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
     auto load = seconds("LoadScene2000"), parse = seconds("ParseSceneYaml");
     if (load && parse) {
       char line[256];
-      std::snprintf(line, sizeof line, "  LoadScene2000 split: yaml-cpp parsing %.2f ms (%.0f%%), the loader's own work %.2f ms\n",
+      std::snprintf(line, sizeof line, "  LoadScene2000 split: yaml-cpp parsing %.2f ms (%.0f%%), the loader's own work %.2f ms (a difference of two noisy timings)\n",
                     *parse * 1e3, 100 * *parse / *load, (*load - *parse) * 1e3);
       out << line;
     }
