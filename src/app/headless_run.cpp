@@ -48,7 +48,8 @@ int runHeadless(const HeadlessOptions& o) {
     std::fflush(stdout);
   };
   try {
-    bool isFile = o.scene.ends_with(".yaml") && std::filesystem::is_regular_file(o.scene);
+    std::error_code fileError;
+    bool isFile = o.scene.ends_with(".yaml") && std::filesystem::is_regular_file(o.scene, fileError);
     if (isFile) {
       auto scene = loadSceneFile(engine.assets(), std::filesystem::absolute(o.scene).string(),
                                  std::filesystem::path(o.scene).stem().string(), -1);

@@ -207,8 +207,20 @@ TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
       {"layer out of range", "objects:\n  - layer: 40\n", "test.yaml:2:12: objects[0].layer: layer must be 0 to 31, got 40"},
       {"asset path escaping", "objects:\n  - components:\n      - type: Probe\n        note: ../secret.txt\n",
        "test.yaml:4:15: objects[0].components[0].note: asset path \"../secret.txt\" must be relative to the content folder"},
+      {"object containing itself", "objects: &o\n  - children: *o\n",
+       "test.yaml:2:5: objects[0].children[0]: this object contains itself (through a YAML alias)"},
+      {"path too long for the file system", "objects: [{prefab: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa}]\n",
+       "test.yaml:1:20: objects[0].prefab: missing prefab: missing file"},
   };
   for (const auto& c : cases) EXPECT_THAT(errorOf(c.text), ::testing::StartsWith(c.error)) << c.what;
+  // Aliases that multiply objects without end stop at the scene's object limit.
+  std::string bomb = "objects:\n  - &l0 {name: a}\n";
+  for (int level = 1; level <= 8; ++level) {
+    bomb += "  - &l" + std::to_string(level) + " {children: [";
+    for (int i = 0; i < 10; ++i) bomb += (i ? ", *l" : "*l") + std::to_string(level - 1);
+    bomb += "]}\n";
+  }
+  EXPECT_THAT(errorOf(bomb), ::testing::HasSubstr("the scene has more than 200000 objects"));
 }
 
 TEST_F(SceneFileTest, BuildListNamesAndAliases) {

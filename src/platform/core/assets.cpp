@@ -27,7 +27,8 @@ std::shared_ptr<void> AssetLibrary::loadErased(std::type_index type, const std::
   auto loader = loaders().find(type);
   if (loader == loaders().end()) throw AssetError("no loader for the asset \"" + relativePath + "\"");
   std::filesystem::path file = resolve(relativePath);
-  if (!std::filesystem::is_regular_file(file)) throw AssetError("missing asset \"" + relativePath + "\" (" + file.string() + ")");
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) throw AssetError("missing asset \"" + relativePath + "\" (" + file.string() + ")");
   auto asset = loader->second(file);
   cache_[key] = asset;
   return asset;

@@ -205,8 +205,11 @@ bool GameObject::sendImpl(MessageId id, const MessageArg& arg) {
     if (c->destroyRequested_) continue;
     if (const MessageHandler* h = c->type().findMessage(id)) {
       any = true;
-      Engine& e = engine();
-      e.guard(*c, id.name().c_str(), [&] { h->call(*c, arg); });
+      try {
+        h->call(*c, arg);
+      } catch (const std::exception& e) {
+        engine().reportFailure(c, id.name(), e);
+      }
     }
   }
   return any;

@@ -131,7 +131,8 @@ class SceneReader : public FieldContext {
     } catch (const AssetError& e) {
       throw SceneLoadError(e.what());
     }
-    if (!std::filesystem::is_regular_file(full)) throw SceneLoadError("missing file " + relative + " (" + full.string() + ")");
+    std::error_code error;  // an unreadable path (too long, say) is a missing file, not a crash
+    if (!std::filesystem::is_regular_file(full, error)) throw SceneLoadError("missing file " + relative + " (" + full.string() + ")");
     return readFile(full);
   }
 
@@ -194,6 +195,16 @@ class SceneReader : public FieldContext {
 
   void createObject(const YAML::Node& node, GameObject* parent, const std::shared_ptr<Scope>& scope, const std::string& path) {
     const std::string& file = scope->file;
+    // Aliases can make a node its own descendant, or multiply objects without end.
+    for (const YAML::Node& open : openObjects_)
+      if (open.is(node)) fail(file, node, path, "this object contains itself (through a YAML alias)");
+    if (++objectCount_ > kMaxObjects)
+      fail(file, node, path, "the scene has more than " + std::to_string(kMaxObjects) + " objects");
+    openObjects_.push_back(node);
+    struct Pop {
+      std::vector<YAML::Node>& list;
+      ~Pop() { list.pop_back(); }
+    } pop{openObjects_};
     if (!node.IsMap()) fail(file, node, path, "expected an object (a map), got " + nodeKindName(node));
     checkKeys(file, node, kObjectKeys, path);
     GameObject* o = nullptr;
@@ -366,6 +377,9 @@ class SceneReader : public FieldContext {
   std::vector<PendingFields> pending_;
   std::vector<std::string> prefabStack_;
   std::map<std::string, YAML::Node> prefabs_;
+  static constexpr size_t kMaxObjects = 200000;
+  std::vector<YAML::Node> openObjects_;
+  size_t objectCount_ = 0;
 };
 
 class FileSceneBuild : public SceneBuild {
