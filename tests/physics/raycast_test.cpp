@@ -147,6 +147,20 @@ TEST(Raycast, HitsEachShapeWherePoseCentreAndScalePutIt) {
   }
 }
 
+TEST(Raycast, StartingInsideAColliderDoesNotHitIt) {
+  const ColliderShape shapes[] = {BoxShape{glm::vec3(0.0f), glm::vec3(2.0f)}, SphereShape{glm::vec3(0.0f), 1.0f},
+                                  CapsuleShape{glm::vec3(0.0f), 1.0f, 4.0f}};
+  for (const ColliderShape& shape : shapes) {
+    SCOPED_TRACE(shape.index());
+    PhysicsWorld world;
+    world.createCollider(ColliderDesc{.shape = shape});
+    ColliderId wall = addBox(world, {0, 0, 10}, glm::vec3(1.0f));
+    auto hit = world.raycast(forwardRay({0, 0.25f, 0}));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, wall);
+  }
+}
+
 TEST(Raycast, ScaledMeshMissesOutsideItsScaledSize) {
   PhysicsWorld world;
   ColliderDesc d;

@@ -184,14 +184,17 @@ ColliderRecord& PhysicsWorld::Impl::plainCollider(ColliderId id, const char* act
 void PhysicsWorld::Impl::buildShape(ColliderRecord& c, glm::vec3 scale) {
   c.shapeFrame = btTransform::getIdentity();
   if (const auto* box = std::get_if<BoxShape>(&c.shape)) {
-    c.collisionShape = std::make_unique<btBoxShape>(toBullet(glm::abs(box->size * scale) * 0.5f));
+    c.halfExtents = glm::abs(box->size * scale) * 0.5f;
+    c.collisionShape = std::make_unique<btBoxShape>(toBullet(c.halfExtents));
     c.shapeFrame.setOrigin(toBullet(box->centre * scale));
   } else if (const auto* sphere = std::get_if<SphereShape>(&c.shape)) {
-    c.collisionShape = std::make_unique<btSphereShape>(sphere->radius * maxAbs(scale));
+    c.halfExtents = glm::vec3(sphere->radius * maxAbs(scale));
+    c.collisionShape = std::make_unique<btSphereShape>(c.halfExtents.x);
     c.shapeFrame.setOrigin(toBullet(sphere->centre * scale));
   } else if (const auto* capsule = std::get_if<CapsuleShape>(&c.shape)) {
     float r = capsule->radius * std::max(std::abs(scale.x), std::abs(scale.z));
     float cylinder = std::max(0.0f, capsule->height * std::abs(scale.y) - 2.0f * r);
+    c.halfExtents = glm::vec3(r, cylinder * 0.5f, r);
     c.collisionShape = std::make_unique<btCapsuleShape>(r, cylinder);
     c.shapeFrame.setOrigin(toBullet(capsule->centre * scale));
   } else {
@@ -372,110 +375,6 @@ const ColliderRecord* PhysicsWorld::Impl::colliderAt(const btCollisionObject* ob
       childIndex >= b->compound->getNumChildShapes())
     return nullptr;
   return static_cast<const ColliderRecord*>(b->compound->getChildShape(childIndex)->getUserPointer());
-}
-
-// ---- Impl: queries ------------------------------------------------------------------------------
-
-namespace {
-
-struct RayCandidate {
-  const ColliderRecord* collider;
-  float fraction;
-  btVector3 normal;
-};
-
-struct RayCollector : btCollisionWorld::RayResultCallback {
-  const PhysicsWorld::Impl& impl;
-  std::uint32_t mask;
-  bool hitTriggers;
-  bool all;
-  std::vector<RayCandidate> hits;
-
-  RayCollector(const PhysicsWorld::Impl& world, const RaycastQuery& query, bool keepAll)
-      : impl(world), mask(query.layerMask), hitTriggers(query.triggers == TriggerHits::Hit), all(keepAll) {}
-
-  bool accepts(const ColliderRecord& c) const {
-    return c.enabled && ((mask >> c.layer) & 1u) && (hitTriggers || !c.trigger);
-  }
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (object->getUserIndex() == kBodyObject) return true;  // its colliders are checked one by one
-    return accepts(*static_cast<const ColliderRecord*>(object->getUserPointer()));
-  }
-
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-    int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-    const ColliderRecord* c = impl.colliderAt(result.m_collisionObject, child);
-    if (!c || !accepts(*c)) return m_closestHitFraction;
-    btVector3 normal = result.m_hitNormalLocal;
-    if (!normalInWorldSpace) {
-      if (c->mesh) normal = normal / toBullet(c->builtScale);  // a mesh reports its unscaled triangle normal
-      normal = result.m_collisionObject->getWorldTransform().getBasis() * normal;
-    }
-    if (normal.length2() > 0) normal.normalize();
-    if (all) {
-      hits.push_back({c, result.m_hitFraction, normal});
-      m_collisionObject = result.m_collisionObject;
-      return m_closestHitFraction;
-    }
-    if (hits.empty() || result.m_hitFraction < hits.front().fraction) hits.assign(1, {c, result.m_hitFraction, normal});
-    m_collisionObject = result.m_collisionObject;
-    m_closestHitFraction = result.m_hitFraction;
-    return m_closestHitFraction;
-  }
-};
-
-}  // namespace
-
-std::vector<RaycastHit> PhysicsWorld::Impl::castRay(const RaycastQuery& query, bool all) const {
-  checkVector(query.origin, "ray origin");
-  checkVector(query.direction, "ray direction");
-  if (std::isnan(query.maxDistance) || query.maxDistance < 0.0f)
-    throw PhysicsError("ray length must not be negative or NaN");
-  float directionLength = glm::length(query.direction);
-  if (!(directionLength > 1e-12f)) throw PhysicsError("ray direction is zero");
-  const_cast<Impl*>(this)->flush();
-  if (world.getNumCollisionObjects() == 0) return {};
-
-  // An endless ray stops just past the farthest corner of everything in the world.
-  glm::vec3 direction = query.direction / directionLength;
-  btVector3 low, high;
-  broadphase.getBroadphaseAabb(low, high);
-  glm::vec3 far = glm::max(glm::abs(toGlm(low) - query.origin), glm::abs(toGlm(high) - query.origin));
-  float length = std::min(query.maxDistance, glm::length(far) + 1.0f);
-  if (!(length > 0.0f)) return {};
-
-  btVector3 from = toBullet(query.origin);
-  btVector3 to = toBullet(query.origin + direction * length);
-  RayCollector collector(*this, query, all);
-  world.rayTest(from, to, collector);
-
-  auto& hits = collector.hits;
-  std::sort(hits.begin(), hits.end(), [](const RayCandidate& x, const RayCandidate& y) {
-    if (x.fraction != y.fraction) return x.fraction < y.fraction;
-    return x.collider->id < y.collider->id;
-  });
-  std::vector<RaycastHit> result;
-  std::vector<const ColliderRecord*> seen;
-  for (const RayCandidate& h : hits) {
-    if (std::find(seen.begin(), seen.end(), h.collider) != seen.end()) continue;  // one hit per collider
-    seen.push_back(h.collider);
-    RaycastHit hit;
-    hit.collider = h.collider->id;
-    hit.distance = h.fraction * length;
-    hit.point = query.origin + direction * hit.distance;
-    hit.normal = toGlm(h.normal);
-    hit.colliderOwner = h.collider->owner;
-    if (h.collider->body) {
-      hit.body = h.collider->body->id;
-      hit.owner = h.collider->body->owner;
-    } else {
-      hit.owner = h.collider->owner;
-    }
-    result.push_back(hit);
-  }
-  return result;
 }
 
 // ---- Impl: contact events -----------------------------------------------------------------------

@@ -57,6 +57,9 @@ struct ColliderRecord {
   std::unique_ptr<MeshData> mesh;
   std::unique_ptr<btCollisionShape> collisionShape;  // sized for builtScale
   glm::vec3 builtScale{1.0f};
+  // Exact size at builtScale, for ray casts: box half extents; sphere radius in x; capsule radius in
+  // x and half its straight part in y.
+  glm::vec3 halfExtents{0.0f};
   btTransform shapeFrame = btTransform::getIdentity();  // the shape in the collider's frame (its centre)
   // Own collision object: used when static, a trigger on a body, or a controller's capsule.
   std::unique_ptr<btCollisionObject> object;
