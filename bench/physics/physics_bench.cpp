@@ -140,7 +140,7 @@ RayScene& sceneOf(int count) {
   auto& slot = scenes()[count];
   if (!slot) {
     slot = std::make_unique<RayScene>(count);
-    slot->world.raycast(slot->rays.front());  // let the world settle its tree outside the timing
+    for (int i = 0; i < 10; ++i) slot->world.step();  // as in a running game, where the tree has settled
   }
   return *slot;
 }
@@ -260,33 +260,40 @@ void NavigationUpdate(benchmark::State& state) {
 BENCHMARK(NavigationUpdate)->Unit(benchmark::kMicrosecond);
 
 // Prints the usual table, then how many times slower the brute-force loop is than the world's ray
-// cast at each collider count (medians when repeated).
-class SpeedupReporter : public benchmark::ConsoleReporter {
+// cast at each collider count, and the goals (medians when repeated).
+class GoalReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred || run.iterations <= 0) continue;
-      double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
       bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type != Run::RT_Iteration && !median) continue;
-      auto& slot = run.run_name.function_name == "Raycast" ? world_ : brute_;
-      if (run.run_name.function_name == "Raycast" || run.run_name.function_name == "RaycastBruteForce")
-        if (median || !slot.count(run.run_name.args)) slot[run.run_name.args] = seconds;
+      std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+      if (median || !seconds_.count(name)) seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    if (world_.empty()) return;
-    GetOutputStream() << "\nBrute force time / world ray cast time:\n";
-    for (const auto& [colliders, time] : world_)
-      if (auto b = brute_.find(colliders); b != brute_.end())
-        GetOutputStream() << "  " << colliders << " colliders: " << b->second / time << "x  (world "
-                          << time * 1e6 << " us per ray)\n";
+    auto& out = GetOutputStream();
+    out << "\nAgainst goals" << (seconds_.empty() ? "" : " (medians when repeated)") << ":\n";
+    for (const char* count : {"1000", "10000"}) {
+      auto world = seconds_.find(std::string("Raycast/") + count);
+      auto brute = seconds_.find(std::string("RaycastBruteForce/") + count);
+      if (world == seconds_.end() || brute == seconds_.end()) continue;
+      double speedup = brute->second / world->second, micros = world->second * 1e6;
+      out << "  ray cast, " << count << " colliders: " << micros << " us, " << speedup << "x faster than brute force";
+      if (std::string(count) == "10000")
+        out << " (goal < 5 us and >= 20x)  " << (micros < 5.0 && speedup >= 20.0 ? "ok" : "MISSED");
+      out << "\n";
+    }
+    if (auto step = seconds_.find("StepTriggersAndBodies"); step != seconds_.end())
+      out << "  step, 500 triggers + 50 bodies: " << step->second * 1e3 << " ms (goal < 1 ms)  "
+          << (step->second < 1e-3 ? "ok" : "MISSED") << "\n";
   }
 
  private:
-  std::map<std::string, double> world_, brute_;
+  std::map<std::string, double> seconds_;
 };
 
 }  // namespace
@@ -294,7 +301,7 @@ class SpeedupReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SpeedupReporter reporter;
+  GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

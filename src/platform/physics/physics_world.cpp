@@ -219,7 +219,6 @@ void PhysicsWorld::Impl::addObject(ColliderRecord& c) {
   c.object->forceActivationState(moves ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   world.addCollisionObject(c.object.get());
   c.inWorld = true;
-  ++objectsAddedSinceOptimise;
 }
 
 void PhysicsWorld::Impl::removeObject(ColliderRecord& c) {
@@ -250,12 +249,6 @@ void PhysicsWorld::Impl::flush() {
   for (BodyId id : dirtyBodies)
     if (BodyRecord* b = bodies.find(id); b && b->dirty) rebuildBody(*b);
   dirtyBodies.clear();
-  // A level loads thousands of static colliders one by one; rebalance the tree once afterwards.
-  std::size_t count = static_cast<std::size_t>(world.getNumCollisionObjects());
-  if (objectsAddedSinceOptimise > 64 && static_cast<std::size_t>(objectsAddedSinceOptimise) * 4 > count) {
-    broadphase.optimize();
-    objectsAddedSinceOptimise = 0;
-  }
 }
 
 void PhysicsWorld::Impl::syncAttachedObjects(BodyRecord& b) {

@@ -182,7 +182,8 @@ class PhysicsWorld {
   void setControllerLayer(ControllerId id, int layer);
   void setControllerOwner(ControllerId id, void* owner);
 
-  // Queries. A ray that starts inside a collider does not hit that collider.
+  // Queries. A ray that starts inside a box, sphere or capsule does not hit it; a mesh is a surface,
+  // hit wherever the ray crosses a triangle.
   std::optional<RaycastHit> raycast(const RaycastQuery& query) const;
   std::vector<RaycastHit> raycastAll(const RaycastQuery& query) const;  // nearest first
 

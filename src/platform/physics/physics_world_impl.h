@@ -131,7 +131,6 @@ struct PhysicsWorld::Impl {
   std::vector<BodyId> dirtyBodies;
   std::vector<Touch> touching;  // sorted by key
   std::vector<ContactEvent> events;
-  int objectsAddedSinceOptimise = 0;
 
   ColliderRecord& collider(ColliderId id) const;
   BodyRecord& body(BodyId id) const;
