@@ -82,8 +82,9 @@ void checkShape(const ColliderShape& shape) {
       if (i >= mesh.vertices.size())
         throw PhysicsError("mesh index " + std::to_string(i) + " is past its " + std::to_string(mesh.vertices.size()) +
                            " vertices");
-    if (mesh.vertices.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-      throw PhysicsError("mesh has too many vertices");
+    if (mesh.vertices.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        mesh.indices.size() / 3 >= (1u << 21))  // Bullet's mesh tree numbers triangles in 21 bits
+      throw PhysicsError("mesh has too many triangles for one collider (2,097,151 at most); split it");
   }
 }
 
@@ -111,21 +112,12 @@ float maxAbs(glm::vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::
 
 // Shape volume at the built scale, to share a body's mass between its colliders.
 float volume(const ColliderRecord& c) {
-  glm::vec3 s = c.builtScale;
   constexpr float pi = std::numbers::pi_v<float>;
-  if (const auto* box = std::get_if<BoxShape>(&c.shape)) {
-    glm::vec3 size = glm::abs(box->size * s);
-    return size.x * size.y * size.z;
-  }
-  if (const auto* sphere = std::get_if<SphereShape>(&c.shape)) {
-    float r = sphere->radius * maxAbs(s);
-    return 4.0f / 3.0f * pi * r * r * r;
-  }
-  if (const auto* capsule = std::get_if<CapsuleShape>(&c.shape)) {
-    float r = capsule->radius * std::max(std::abs(s.x), std::abs(s.z));
-    float cylinder = std::max(0.0f, capsule->height * std::abs(s.y) - 2.0f * r);
-    return pi * r * r * cylinder + 4.0f / 3.0f * pi * r * r * r;
-  }
+  glm::vec3 h = c.halfExtents;
+  if (std::holds_alternative<BoxShape>(c.shape)) return 8.0f * h.x * h.y * h.z;
+  float ball = 4.0f / 3.0f * pi * h.x * h.x * h.x;
+  if (std::holds_alternative<SphereShape>(c.shape)) return ball;
+  if (std::holds_alternative<CapsuleShape>(c.shape)) return pi * h.x * h.x * 2.0f * h.y + ball;
   return 0.0f;
 }
 
