@@ -5,14 +5,20 @@
 
 namespace somnia {
 
+namespace {
+bool holds(const Asset<Material>& slot, const std::weak_ptr<Material>& own) {
+  return slot && !own.expired() && own.lock() == slot.shared();
+}
+}  // namespace
+
 Material* Renderer::ownCopy(size_t i) {
-  if (copies_.size() < slots_.size()) copies_.resize(slots_.size(), nullptr);
+  if (copies_.size() < slots_.size()) copies_.resize(slots_.size());
   Asset<Material>& slot = slots_[i];
-  if (slot && slot.get() == copies_[i]) return slot.get();
-  auto copy = slot ? std::make_shared<Material>(*slot) : std::make_shared<Material>();
+  if (holds(slot, copies_[i])) return slot.get();
+  auto copy = slot ? std::make_shared<Material>(*slot) : std::make_shared<Material>(defaultShader());
   copy->setName((slot ? slot->name() : std::string("Default-Material")) + " (Instance)");
   slot = Asset<Material>(copy, slot.path());
-  copies_[i] = copy.get();
+  copies_[i] = copy;
   return copy.get();
 }
 
@@ -25,15 +31,15 @@ Material* Renderer::sharedMaterial() const { return slots_.empty() ? nullptr : s
 
 void Renderer::setMaterial(std::shared_ptr<Material> m) {
   if (slots_.empty()) slots_.push_back({});
-  if (copies_.size() < slots_.size()) copies_.resize(slots_.size(), nullptr);
-  copies_[0] = m.get();
+  if (copies_.size() < slots_.size()) copies_.resize(slots_.size());
+  copies_[0] = m;
   slots_[0] = Asset<Material>(std::move(m), {});
 }
 
 void Renderer::setSharedMaterial(Asset<Material> m) {
   if (slots_.empty()) slots_.push_back({});
   slots_[0] = std::move(m);
-  if (!copies_.empty()) copies_[0] = nullptr;
+  if (!copies_.empty()) copies_[0].reset();
 }
 
 std::vector<Material*> Renderer::materials() {
@@ -52,10 +58,12 @@ std::vector<Material*> Renderer::sharedMaterials() const {
 
 void Renderer::setSharedMaterials(std::vector<Asset<Material>> list) {
   slots_.assign(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-  copies_.assign(slots_.size(), nullptr);
+  copies_.assign(slots_.size(), {});
 }
 
 const Asset<Material>& Renderer::slot(size_t i) const { return slots_[i]; }
+
+Bounds Renderer::bounds() const { return localBounds().transformed(transform().localToWorld()); }
 
 void Renderer::onEnable() {
   module_ = engine().module<RenderModule>();

@@ -12,6 +12,7 @@
 #include "platform/core/field_codecs.h"
 #include "platform/core/registry.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh.h"
 
 namespace somnia {
 
@@ -44,14 +45,15 @@ class Renderer : public Component {
   // The slot as held (its asset path is the shared material's, also after copying).
   const Asset<Material>& slot(size_t i) const;
 
+  // The box around what this renderer draws, in its object's space and in the world.
+  virtual Bounds localBounds() const { return {}; }
+  Bounds bounds() const;
+
   void onEnable() override;
   void onDisable() override;
 
-  // What the drawer should do with this renderer.
-  enum class Kind { Mesh, Sprite, Text };
-  virtual Kind kind() const = 0;
-
  protected:
+  friend class RenderModule;
   // Declares the parameters every renderer shares: materials, lightmapIndex, lightmapScaleOffset,
   // castShadows, receiveShadows.
   template <class T>
@@ -64,9 +66,11 @@ class Renderer : public Component {
   }
 
  private:
+  // The shader of the material made when a renderer without materials is asked for its own.
+  virtual const char* defaultShader() const { return "standard"; }
   Material* ownCopy(size_t i);
   List<Asset<Material>> slots_;
-  std::vector<const Material*> copies_;  // per slot: the copy this renderer made, while the slot still holds it
+  std::vector<std::weak_ptr<Material>> copies_;  // per slot: this renderer's own material, while the slot holds it
   RenderModule* module_ = nullptr;
 };
 
