@@ -244,3 +244,22 @@ objects:
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia {
+namespace {
+
+TEST(GameMaterials, EveryMaterialOfTheGameLoads) {
+  AssetLibrary assets(SOMNIA_CONTENT_DIR);
+  int count = 0;
+  for (auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SOMNIA_CONTENT_DIR) / "materials")) {
+    if (entry.path().extension() != ".yaml") continue;
+    std::string rel = "materials/" + entry.path().filename().string();
+    EXPECT_NO_THROW(assets.load<Material>(rel)) << rel;
+    ++count;
+  }
+  EXPECT_GT(count, 0);
+  EXPECT_EQ("ring reticle", assets.load<Material>("materials/gaze_ring.yaml")->shader());
+}
+
+}  // namespace
+}  // namespace somnia

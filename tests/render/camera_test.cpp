@@ -99,6 +99,20 @@ TEST_F(CameraTest, PixelRectangleFollowsTheScreenAndIsClampedToIt) {
   EXPECT_FLOAT_EQ(1.0f, c.aspect());
 }
 
+TEST_F(CameraTest, UnusableSettingsStillGiveFiniteResults) {
+  Camera& c = camera();
+  const Vec3 settings[] = {{0, 0, 0}, {-5, -1, -2}, {200, 10, 5}, {NAN, NAN, INFINITY}};  // fov, near, far
+  for (const Vec3& s : settings) {
+    c.fieldOfView = s.x, c.nearClipPlane = s.y, c.farClipPlane = s.z;
+    Mat4 p = c.projectionMatrix();
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(p[i][j])) << s.x << " " << s.y << " " << s.z;
+    Vec3 screen = c.worldToScreenPoint({1, 1, 5});
+    Ray ray = c.screenPointToRay({100, 100, 0});
+    EXPECT_TRUE(std::isfinite(screen.x) && std::isfinite(screen.y) && std::isfinite(ray.direction.x));
+  }
+}
+
 TEST_F(CameraTest, MatricesAgreeWithTheConversions) {
   Camera& c = camera({1, 2, 3}, {10, 30, 0});
   Vec3 world(4, 1, 12);

@@ -42,8 +42,16 @@ Mat4 Camera::worldToCameraMatrix() const {
   return glm::inverse(pose);
 }
 
+namespace {
+// Values a scene may write but no projection can use are drawn with the nearest usable ones.
+float usableFieldOfView(float degrees) { return std::isfinite(degrees) ? std::clamp(degrees, 0.01f, 179.0f) : 60.0f; }
+float usableNear(float near) { return std::isfinite(near) && near > 1e-4f ? near : 1e-4f; }
+float usableFar(float near, float far) { return std::isfinite(far) && far > near + 1e-3f ? far : near + 1e-3f; }
+}  // namespace
+
 Mat4 Camera::projectionMatrix() const {
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
+  float near = usableNear(nearClipPlane);
+  return glm::perspectiveLH_NO(glm::radians(usableFieldOfView(fieldOfView)), aspect(), near, usableFar(near, farClipPlane));
 }
 
 namespace {
@@ -56,14 +64,14 @@ float safeW(float w) {
 
 Vec3 Camera::worldToViewportPoint(const Vec3& world) const {
   Vec3 c = Vec3(worldToCameraMatrix() * Vec4(world, 1.0f));
-  float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+  float t = std::tan(glm::radians(usableFieldOfView(fieldOfView)) * 0.5f);
   float w = safeW(c.z);
   float ndcX = c.x / (w * t * aspect()), ndcY = c.y / (w * t);
   return {(ndcX + 1.0f) * 0.5f, (ndcY + 1.0f) * 0.5f, c.z};
 }
 
 Vec3 Camera::viewportToCamera(const Vec3& v) const {
-  float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+  float t = std::tan(glm::radians(usableFieldOfView(fieldOfView)) * 0.5f);
   return {(v.x * 2.0f - 1.0f) * v.z * t * aspect(), (v.y * 2.0f - 1.0f) * v.z * t, v.z};
 }
 
@@ -86,7 +94,7 @@ Vec3 Camera::worldToScreenPoint(const Vec3& world) const { return viewportToScre
 Vec3 Camera::screenToWorldPoint(const Vec3& screen) const { return viewportToWorldPoint(screenToViewportPoint(screen)); }
 
 Ray Camera::viewportPointToRay(const Vec3& viewport) const {
-  Vec3 local = viewportToCamera({viewport.x, viewport.y, nearClipPlane});
+  Vec3 local = viewportToCamera({viewport.x, viewport.y, usableNear(nearClipPlane)});
   Ray ray;
   ray.origin = transform().position() + transform().rotation() * local;
   ray.direction = glm::normalize(transform().rotation() * local);

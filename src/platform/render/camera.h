@@ -27,7 +27,9 @@ class Camera : public Component {
   enum class StereoEye { None, Left, Right };
   enum class ClearFlags { Skybox, SolidColor, Depth, Nothing };
 
-  float fieldOfView = 60.0f;  // vertical, degrees
+  // Vertical, degrees. Unusable values are drawn as the nearest usable ones: the field of view within
+  // 0.01..179, the near plane at least 0.0001, the far plane beyond the near one.
+  float fieldOfView = 60.0f;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   Vec4 rect{0, 0, 1, 1};      // x, y, width, height as fractions of the screen

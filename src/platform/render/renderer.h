@@ -49,8 +49,9 @@ class Renderer : public Component {
   virtual Bounds localBounds() const { return {}; }
   Bounds bounds() const;
 
-  void onEnable() override;
-  void onDisable() override;
+  // Register with the render module; final so that no renderer kind forgets to.
+  void onEnable() final;
+  void onDisable() final;
 
  protected:
   friend class RenderModule;
