@@ -81,7 +81,8 @@ int Animator::getInteger(std::string_view name) const {
 Animator::StateInfo Animator::describeState(const AnimatorStateInfo& info) const {
   StateInfo out;
   static_cast<AnimatorStateInfo&>(out) = info;
-  if (!info.name.empty()) out.layer = runtime_->controller()->layers[0].name;
+  const AnimatorController* c = runtime_->controller();
+  if (c && !info.name.empty()) out.layer = c->layers[0].name;
   return out;
 }
 
