@@ -1,0 +1,125 @@
+// A window engine's audio on the real output path (mixing thread, device clock), run against the mixer
+// library's wave-file writer so that it works without a sound card. A separate program, since the writer is
+// chosen by configuration read when the library is first used.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "audio/audio_test_util.h"
+#include "platform/audio/components/audio_module.h"
+#include "platform/audio/components/audio_source_component.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/scene_file/scene_file.h"
+#include "platform/store/settings_store.h"
+
+namespace somnia {
+namespace {
+
+const std::filesystem::path kRoot =
+    std::filesystem::path(SOMNIA_BINARY_DIR) / ("audio_component_output_" + std::to_string(getpid()));
+
+// Must run before the first call into the mixer library.
+bool configure() {
+  static const bool done = [] {
+    std::filesystem::create_directories(kRoot / "sounds");
+    std::ofstream(kRoot / "openal.conf") << "[general]\ndrivers = wave\n[wave]\nfile = " << (kRoot / "out.wav").string()
+                                         << "\n";
+    setenv("ALSOFT_CONF", (kRoot / "openal.conf").c_str(), 1);
+    const auto bytes = test::makeWav(test::kWavFloat, 1, 48000, 32, std::vector<float>(48000, 0.25f));
+    std::ofstream(kRoot / "sounds/tone.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return true;
+  }();
+  return done;
+}
+
+class RemoveFiles : public testing::Environment {
+ public:
+  void TearDown() override { std::filesystem::remove_all(kRoot); }
+};
+const auto* const removeFiles = testing::AddGlobalTestEnvironment(new RemoveFiles);
+
+// Counts its blocks and notes whether any came on another thread; slow on purpose, so that a component freed
+// while the mixer is inside it would be caught.
+class SlowProbe : public Component {
+ public:
+  static inline std::atomic<int> blocks{0};
+  static inline std::atomic<bool> offMainThread{false};
+  static inline std::thread::id mainThread;
+  void onAudioFilterRead(std::span<float> samples, int) override {
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    for (float& s : samples) s *= 0.5f;
+    if (std::this_thread::get_id() != mainThread) offMainThread = true;
+    ++blocks;
+  }
+  static void describe(TypeBuilder<SlowProbe>&) {}
+};
+SOMNIA_COMPONENT(SlowProbe);
+
+// Runs frames at about the real frame rate until `done`, up to a generous limit of wall-clock time.
+template <class F>
+bool runUntil(Engine& engine, F done, std::chrono::seconds limit = std::chrono::seconds(20)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    engine.runFrame(1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+  }
+  return true;
+}
+
+TEST(WindowEngineAudio, PlaysOnTheOutputAndFiltersOnTheMixingThread) {
+  ASSERT_TRUE(configure());
+  EngineConfig config;
+  config.contentRoot = kRoot;
+  config.headless = false;
+  Engine engine(config);
+  LogCapture capture(engine.log());
+  engine.setSettings(SettingsStore::openInMemory());
+  auto& audio = *engine.module<AudioModule>();
+  ASSERT_NE(audio.device(), nullptr);
+  EXPECT_FALSE(audio.device()->isLoopback());
+  EXPECT_FALSE(audio.device()->hrtfStatus().empty());
+  EXPECT_TRUE(capture.lines().empty());
+
+  SlowProbe::mainThread = std::this_thread::get_id();
+  engine.startScene(loadSceneText(engine.assets(), R"(
+objects:
+  - name: Speaker
+    components:
+      - type: AudioSource
+        clip: sounds/tone.wav
+        loop: true
+      - type: SlowProbe
+)",
+                                  "test.yaml", "test", 0));
+  auto& speaker = *engine.scene().find("Speaker")->getComponent<AudioSourceComponent>();
+  ASSERT_TRUE(runUntil(engine, [] { return SlowProbe::blocks > 10; }));
+  EXPECT_TRUE(SlowProbe::offMainThread);
+
+  // Freed at the end of the frame while the mixer keeps streaming the looping clip.
+  engine.scene().find("Speaker")->getComponent<SlowProbe>()->destroy();
+  engine.runFrame(1.0f / 60.0f);
+  const int seen = SlowProbe::blocks;
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the mixer refills meanwhile
+  const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  ASSERT_TRUE(runUntil(engine, [&] { return std::chrono::steady_clock::now() > later; }));
+  EXPECT_EQ(SlowProbe::blocks, seen);
+  EXPECT_FALSE(speaker.filtered());
+  EXPECT_TRUE(speaker.isPlaying());
+
+  speaker.loop = false;
+  EXPECT_TRUE(runUntil(engine, [&] { return !speaker.isPlaying(); }));
+  EXPECT_TRUE(capture.lines().empty()) << capture.lines().front().text;
+}
+
+}  // namespace
+}  // namespace somnia
