@@ -79,6 +79,7 @@ class Component : public Lifetime {
 
   // Asks for this component's destruction at the end of the frame.
   void destroy();
+  bool destroyRequested() const { return destroyRequested_; }
 
  private:
   friend class GameObject;

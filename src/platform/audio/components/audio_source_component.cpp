@@ -6,21 +6,6 @@
 
 namespace somnia {
 
-namespace {
-
-// Whether `list[index]` waits for destruction at the end of the frame. Only the first component of a type name
-// that does not wait shows through the object's look-up; later ones of the same name are taken to live on.
-bool destroyPending(const GameObject& object, const std::vector<std::unique_ptr<Component>>& list, size_t index) {
-  Component* c = list[index].get();
-  Component* firstLiving = object.getComponent(c->typeName());
-  if (firstLiving == c) return false;
-  if (!firstLiving) return true;
-  for (size_t j = 0; j < index; ++j)
-    if (list[j].get() == firstLiving) return false;
-  return true;
-}
-
-}  // namespace
 
 AudioSourceComponent::AudioSourceComponent() = default;
 
@@ -179,7 +164,7 @@ void AudioSourceComponent::syncFilters() {
   const auto& list = object.components();
   for (size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i].get();
-    if (!(c->type().hooks & kHookAudioFilter) || !c->enabled() || destroyPending(object, list, i)) continue;
+    if (!(c->type().hooks & kHookAudioFilter) || !c->enabled() || list[i]->destroyRequested()) continue;
     scratch_.push_back(c);
   }
   const bool same = filters_ ? filters_->components() == scratch_ : scratch_.empty();
