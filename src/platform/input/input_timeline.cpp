@@ -29,7 +29,12 @@ std::string text(const std::string& file, const YAML::Node& n, const std::string
   return n.Scalar();
 }
 
-const std::set<std::string> kKeys = {"at", "frame", "head", "look_at", "press", "release", "tap", "axis", "acceleration", "pointer"};
+const std::set<std::string> kKeys = {"at", "frame", "head", "look_at", "press", "release", "tap", "axis", "acceleration", "pointer", "gui_press"};
+
+GuiPressHandler& guiPressHandler() {
+  static GuiPressHandler handler;
+  return handler;
+}
 
 }  // namespace
 
@@ -108,9 +113,18 @@ InputTimeline InputTimeline::parse(const std::string& source, const std::string&
       }
       add(e);
     }
+    if (auto g = n["gui_press"]) {
+      if (!g.IsScalar() || g.Scalar().empty()) fail(file, g, "gui_press is the text of a GUI button");
+      TimelineEvent e = base;
+      e.kind = TimelineEvent::GuiPress;
+      e.name = g.Scalar();
+      add(e);
+    }
   }
   return t;
 }
+
+void setGuiPressHandler(GuiPressHandler handler) { guiPressHandler() = std::move(handler); }
 
 Quat headRotationToward(Engine& engine, const Vec3& worldPoint) {
   GameObject* head = engine.scene().findWithTag("MainCamera");
@@ -143,6 +157,12 @@ void InputTimeline::applyOne(Engine& engine, Input& input, const TimelineEvent& 
     case TimelineEvent::Pointer:
       if (e.hasPosition) input.setPointerPosition(e.position);
       if (e.hasDown) input.setPointerHeld(e.down);
+      break;
+    case TimelineEvent::GuiPress:
+      if (guiPressHandler())
+        guiPressHandler()(engine, e.name, e.line);
+      else
+        engine.log().error("Input timeline line " + std::to_string(e.line) + ": no GUI service to press \"" + e.name + "\"");
       break;
   }
 }

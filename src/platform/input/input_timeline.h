@@ -1,5 +1,7 @@
 #pragma once
-// A scripted input for headless runs: at given times, head poses, buttons, axes, acceleration and pointer.
+// A scripted input for headless runs: at given times, head poses, buttons, axes, acceleration, pointer and
+// presses of immediate-mode GUI buttons.
+#include <functional>
 #include <string>
 #include <vector>
 #include <yaml-cpp/yaml.h>
@@ -11,9 +13,9 @@ namespace somnia {
 struct TimelineEvent {
   double at = 0;            // seconds of unscaled time since the run started
   long frame = -1;          // or a frame number
-  enum Kind { Head, LookAt, Press, Release, Tap, Axis, Acceleration, Pointer } kind = Head;
+  enum Kind { Head, LookAt, Press, Release, Tap, Axis, Acceleration, Pointer, GuiPress } kind = Head;
   Vec3 euler{0, 0, 0};      // head pitch, yaw, roll in degrees (x, y, z)
-  std::string name;         // button, axis or object path
+  std::string name;         // button, axis, object path or GUI button text
   float value = 0;          // axis value
   Vec3 vector{0, 0, 0};     // acceleration
   Vec2 position{0, 0};      // pointer
@@ -44,6 +46,11 @@ class InputTimeline {
   size_t applied_ = 0;
   std::vector<std::string> tapped_;  // buttons to release on the next frame
 };
+
+// Where `gui_press` events go: the GUI service registers itself here, and then reports the first button drawn
+// with that text in the frame's GUI pass as pressed.
+using GuiPressHandler = std::function<void(Engine& engine, const std::string& text, int line)>;
+void setGuiPressHandler(GuiPressHandler handler);
 
 // Aims the head (the main camera's tracked local rotation) at a world point.
 Quat headRotationToward(Engine& engine, const Vec3& worldPoint);
