@@ -1,4 +1,4 @@
-// somnia: plays the game. Without a window front end in this build, it runs the game headless.
+// somnia: plays the game in a window, or headless (--headless, or when there is no display).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,26 +8,43 @@
 #include <string>
 
 #include "app/headless_run.h"
+#ifdef SOMNIA_WINDOW
+#include "app/window_run.h"
+#endif
 
 namespace {
 
 const char* kUsage = R"(Usage: somnia [--headless] [options]
 
-Plays Somnia. In this build the game runs headless: it prints the log and every scene change.
+Plays Somnia in a window (mono at a desktop, side-by-side stereo on a phone-shaped touch screen). With
+--headless, or when there is no display to open a window on, it runs headless: no window, no sound device,
+a fixed frame time, and the log and every scene change on standard output.
 
 Options:
-  --headless            run without a window (the default in this build)
+  --headless            run without a window
   --scene NAME|FILE     start at this scene of the build list, or at a scene file (default: build index 0)
   --frames N            run N frames
-  --seconds S           run S seconds of unscaled time (default 20 when neither is given)
-  --dt SECONDS          the fixed unscaled frame time (default 1/60)
+  --seconds S           run S seconds of unscaled time (headless: default 20 when neither is given)
+  --dt SECONDS          the fixed unscaled frame time (default 1/60; the window uses the clock unless given)
   --input FILE          an input timeline (YAML): head poses, buttons, axes, acceleration, pointer
   --settings FILE       the settings store file (default: $XDG_DATA_HOME/somnia/settings.db)
   --seed N              the seed of the random source (default 1)
-  --screen WxH          the screen size in pixels (default 1280x720)
+  --screen WxH          the screen size in pixels (default 1280x720; the window's size)
   --dump-state FILE     write the state of the run as JSON at its end
   --content DIR         the content folder (default: the one this program was built with)
   --help                show this text
+
+Window options:
+  --stereo              side-by-side stereo for a headset viewer, with lens distortion
+  --mono                one view, whatever the screen
+  --viewer FILE         the headset viewer profile (YAML, see content/viewers/)
+  --fullscreen          fill the screen (F11 switches at any time)
+  --log FILE            also write the log to FILE (default: $XDG_STATE_HOME/somnia/somnia.log)
+  --screenshot FILE     draw --frames frames (default 1) without showing a window, write the last as PNG
+  --bench-frames N      draw N frames without showing a window; print the median and 99th percentile frame time
+
+Keys: mouse looks around (Esc frees the mouse, the right button takes it again), R recentres, W A S D or the
+arrows walk, left button / space / enter are Fire1, T plays a step-in-place motion, F3 shows frame times.
 
 Exit status: 0 after the run or a quit, 1 when the first scene or a file cannot be loaded, 2 on bad options.
 )";
@@ -43,6 +60,10 @@ bool parseNumber(const std::string& s, double& out) {
 int main(int argc, char** argv) {
   somnia::HeadlessOptions options;
   bool headlessAsked = false;
+  bool windowOnly = false;  // an option that needs the window was given
+#ifdef SOMNIA_WINDOW
+  somnia::WindowOptions window;
+#endif
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* what) -> std::string {
@@ -79,6 +100,9 @@ int main(int argc, char** argv) {
       options.seconds = numberOf("a number of seconds");
     } else if (arg == "--dt") {
       options.dt = static_cast<float>(numberOf("a frame time in seconds"));
+#ifdef SOMNIA_WINDOW
+      window.dtGiven = true;
+#endif
       if (options.dt <= 0) {
         std::fprintf(stderr, "somnia: --dt must be more than 0\n");
         return 2;
@@ -98,16 +122,66 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.screen = {w, h};
+#ifdef SOMNIA_WINDOW
+      window.screenGiven = true;
+#endif
     } else if (arg == "--dump-state") {
       options.dumpStateFile = value("a file");
     } else if (arg == "--content") {
       options.contentDir = value("a folder");
+#ifdef SOMNIA_WINDOW
+    } else if (arg == "--stereo") {
+      window.view = somnia::WindowOptions::View::Stereo;
+      windowOnly = true;
+    } else if (arg == "--mono") {
+      window.view = somnia::WindowOptions::View::Mono;
+      windowOnly = true;
+    } else if (arg == "--viewer") {
+      window.viewerFile = value("a viewer profile file");
+      windowOnly = true;
+    } else if (arg == "--fullscreen") {
+      window.fullscreen = true;
+      windowOnly = true;
+    } else if (arg == "--log") {
+      window.logFile = value("a file");
+    } else if (arg == "--screenshot") {
+      window.screenshotFile = value("a PNG file");
+      windowOnly = true;
+    } else if (arg == "--bench-frames") {
+      double n = numberOf("a whole number of frames");
+      if (n < 1 || n != static_cast<double>(static_cast<long>(n))) {
+        std::fprintf(stderr, "somnia: --bench-frames expects a whole number of frames, 1 or more\n");
+        return 2;
+      }
+      window.benchFrames = static_cast<long>(n);
+      windowOnly = true;
+#endif
     } else {
       std::fprintf(stderr, "somnia: unknown option \"%s\" (see --help)\n", arg.c_str());
       return 2;
     }
   }
+#ifdef SOMNIA_WINDOW
+  const bool drawsPictures = !window.screenshotFile.empty() || window.benchFrames;
+  if (headlessAsked && drawsPictures) {
+    std::fprintf(stderr, "somnia: --screenshot and --bench-frames draw frames; they cannot be used with --headless\n");
+    return 2;
+  }
+  if (!headlessAsked) {
+    window.run = options;
+    somnia::WindowResult result = somnia::runWindow(window);
+    if (!result.noDisplay) return result.status;
+    if (drawsPictures) {
+      std::fprintf(stderr, "somnia: cannot draw: %s\n", result.reason.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "somnia: %s; running headless (pass --headless to skip this note)\n", result.reason.c_str());
+  }
+  (void)windowOnly;
+#else
+  if (windowOnly) return 2;
   if (!headlessAsked) std::fprintf(stderr, "somnia: this build has no window front end; running headless (see --help)\n");
+#endif
   if (!options.frames && !options.seconds) options.seconds = 20;
   return somnia::runHeadless(options);
 }

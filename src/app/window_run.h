@@ -1,0 +1,38 @@
+#pragma once
+// Plays the game in a window: SDL2 and OpenGL, the devices as input, sound through the audio module.
+#include <optional>
+#include <string>
+
+#include "app/headless_run.h"
+
+namespace somnia {
+
+struct WindowOptions {
+  HeadlessOptions run;      // scene, frames, seconds, input, settings, seed, content, dump-state
+  bool screenGiven = false;  // --screen: the window's size
+  bool dtGiven = false;      // --dt: fixed frame times instead of the clock
+  enum class View { Auto, Mono, Stereo } view = View::Auto;
+  std::string viewerFile;       // --viewer: a viewer profile (YAML)
+  std::string screenshotFile;   // --screenshot: draw frames, write a PNG, end
+  std::optional<long> benchFrames;  // --bench-frames: draw frames, print the median and 99th percentile
+  std::string logFile;          // --log; empty: the default log file
+  bool fullscreen = false;
+};
+
+// How the run ended: a status to exit with, or no display to open a window on (the caller runs headless).
+struct WindowResult {
+  int status = 0;
+  bool noDisplay = false;
+  std::string reason;
+};
+
+WindowResult runWindow(const WindowOptions& options);
+
+// The default log file: $XDG_STATE_HOME/somnia/somnia.log, else ~/.local/state/somnia/somnia.log.
+std::string defaultLogFile();
+
+// The phone rule for the automatic stereo view: a touch screen whose long side is at least 1.7 times its
+// short side (either way up).
+bool phoneShaped(int width, int height, bool touch);
+
+}  // namespace somnia

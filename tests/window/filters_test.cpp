@@ -1,0 +1,86 @@
+// Camera filters drawn as image passes over their camera's picture.
+#include "platform/render/camera.h"
+#include "platform/render/camera_filter.h"
+#include "window_fixture.h"
+
+namespace somnia {
+namespace {
+
+using testing::Picture;
+using testing::WindowTest;
+
+class FiltersTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    write("materials/red.yaml", "shader: standard\ncolors:\n  _Color: [1, 0.1, 0.1]\n");
+    write("materials/blue.yaml", "shader: standard\ncolors:\n  _Color: [0.1, 0.2, 1]\n");
+    startScene(R"(
+objects:
+  - name: Head
+    tag: MainCamera
+    components:
+      - {type: Camera, clearFlags: SolidColor, backgroundColor: [0.4, 0.4, 0.4]}
+  - name: Crate
+    position: [-0.7, 0, 3]
+    rotation: [20, 30, 0]
+    components: [{type: MeshFilter, mesh: Cube}, {type: MeshRenderer, materials: [materials/red.yaml]}]
+  - name: Ball
+    position: [0.8, 0, 3]
+    components: [{type: MeshFilter, mesh: Sphere}, {type: MeshRenderer, materials: [materials/blue.yaml]}]
+  - name: Lamp
+    position: [0, 1, 1]
+    components: [{type: Light, range: 10}]
+)");
+  }
+};
+
+TEST_F(FiltersTest, EachFilterChangesThePictureAndSwitchingItOffRestoresIt) {
+  Picture plain = frame();
+  GameObject& head = find("Head");
+  for (const CameraFilterKind& kind : cameraFilterKinds()) {
+    SCOPED_TRACE(kind.typeName);
+    auto& filter = static_cast<CameraFilter&>(head.addComponent(kind.typeName));
+    Picture filtered = frame(0.25f);  // a quarter second on, so that moving looks have moved
+    EXPECT_GT(filtered.difference(plain), 0.01) << "a measurable change";
+    EXPECT_EQ(1, renderer->stats().filterPasses);
+    filter.setEnabled(false);
+    EXPECT_EQ(0.0, frame().difference(plain));
+    filter.destroy();
+  }
+}
+
+TEST_F(FiltersTest, HorrorAndComicsLooksFollowTheirParameters) {
+  Picture plain = frame();
+  auto& horror = static_cast<CameraFilter&>(find("Head").addComponent("HorrorFilter"));
+  Picture tv = frame();
+  // The TV look drains the colour: the red crate and the blue ball come close to grey-green.
+  Color crate = plain.at(kWidth / 2 - 40, kHeight / 2), crateTv = tv.at(kWidth / 2 - 40, kHeight / 2);
+  EXPECT_LT(crateTv.r - crateTv.b, (crate.r - crate.b) * 0.5f);
+  horror.setFloat("intensity", 0);
+  EXPECT_LT(frame().difference(plain), 0.002) << "intensity 0 leaves the picture as it was";
+  horror.setEnabled(false);
+
+  auto& comics = static_cast<CameraFilter&>(find("Head").addComponent("ComicsFilter"));
+  comics.setColor("inkColor", Color(0, 1, 0, 1));
+  Picture inked = frame();
+  int ink = 0;
+  for (int y = 0; y < inked.height; ++y)
+    for (int x = 0; x < inked.width; ++x) ink += inked.at(x, y).g > 0.9f && inked.at(x, y).r < 0.1f;
+  EXPECT_GT(ink, 100) << "edges in the ink colour";
+  EXPECT_EQ(0, [&] {
+    int n = 0;
+    for (int y = 0; y < plain.height; ++y)
+      for (int x = 0; x < plain.width; ++x) n += plain.at(x, y).g > 0.9f && plain.at(x, y).r < 0.1f;
+    return n;
+  }());
+}
+
+TEST_F(FiltersTest, SeveralFiltersRunInTheirOrderOnTheObject) {
+  find("Head").addComponent("HorrorFilter");
+  find("Head").addComponent("VHSFilter");
+  frame();
+  EXPECT_EQ(2, renderer->stats().filterPasses);
+}
+
+}  // namespace
+}  // namespace somnia
