@@ -19,6 +19,8 @@
 #include "platform/render/gl/window_renderer.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
+#include "platform/ui/ui_module.h"
+#include "app/imgui_gui.h"
 
 #ifndef SOMNIA_CONTENT_DIR
 #define SOMNIA_CONTENT_DIR "content"
@@ -216,6 +218,7 @@ WindowResult runWindow(const WindowOptions& o) {
   }
   renderer->setSize(drawW, drawH);
   renderer->viewer = viewer;
+  if (UiModule* ui = engine.module<UiModule>()) installWindowUi(*ui, *renderer);
   float ddpi = 0, hdpi = 0, vdpi = 0;
   if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) == 0 && hdpi > 20 && vdpi > 20)
     renderer->physicalScreen = {static_cast<float>(drawW) / hdpi * 0.0254f, static_cast<float>(drawH) / vdpi * 0.0254f};

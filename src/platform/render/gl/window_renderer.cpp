@@ -161,8 +161,15 @@ void WindowRenderer::beginFrame(float deltaTime) {
   imgui_->begin({static_cast<float>(width_), static_cast<float>(height_)}, deltaTime);
 }
 
+unsigned WindowRenderer::textureId(const Texture2D& texture) {
+  const RenderModule* m = engine_.module<RenderModule>();
+  return cache_->texture(texture, m ? m->quality().masterTextureLimit() : 0, engine_.log());
+}
+
 void WindowRenderer::drawScene(const FrameSnapshot& frame, const RenderModule& module) {
   drawnThisFrame_ = true;
+  worldQuads.clear();
+  if (beforeDraw) beforeDraw();
   const Camera* mainCamera = module.mainCamera();
   const FrameSnapshot::View* main = nullptr;
   for (const auto& v : frame.views)
@@ -347,6 +354,18 @@ void WindowRenderer::collect(const Eye& eye, const FrameSnapshot& frame, const R
     const Vec3 center = centerOf(t.world, mesh.bounds());
     items_.push_back({&mesh, 0, t.material, t.renderer, t.world, center, style, t.material ? t.material->renderQueue() : 3000,
                       glm::distance(center, eye.position), nullptr, text_->texture(*face), t.text->color});
+  }
+  for (size_t q = 0; q < worldQuads.size(); ++q) {
+    const WorldQuad& wq = worldQuads[q];
+    if (quadMeshes_.size() <= q) quadMeshes_.push_back(std::make_unique<Mesh>("control"));
+    Mesh& mesh = *quadMeshes_[q];
+    const Vec4 uv = wq.uv;
+    mesh.setVertices({wq.corners[0], wq.corners[1], wq.corners[2], wq.corners[3]});
+    mesh.setUV({{uv.x, uv.y}, {uv.x, uv.y + uv.w}, {uv.x + uv.z, uv.y + uv.w}, {uv.x + uv.z, uv.y}});
+    mesh.setTriangles({0, 1, 2, 0, 2, 3});
+    const Vec3 center = (wq.corners[0] + wq.corners[2]) * 0.5f;
+    items_.push_back({&mesh, 0, nullptr, nullptr, Mat4(1.0f), center, gl::styleOf("sprite"), 3000, glm::distance(center, eye.position),
+                      wq.texture, 0, wq.color});
   }
   order_.clear();
   for (size_t i = 0; i < items_.size(); ++i) order_.push_back({0.0f, i});

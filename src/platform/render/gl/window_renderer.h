@@ -10,6 +10,7 @@
 //   window.swap();
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -68,6 +69,19 @@ class WindowRenderer {
   // Caches of the ended scene are dropped (call when a scene starts).
   void sceneChanged();
 
+  // Flat pictures placed in the world (world-space on-screen controls), drawn blended with the scene's
+  // transparent surfaces. Filled by `beforeDraw`, which runs at the start of each scene drawing.
+  struct WorldQuad {
+    Vec3 corners[4];  // bottom left, top left, top right, bottom right
+    Color color = Color::white();
+    const Texture2D* texture = nullptr;  // none: plain colour
+    Vec4 uv{0, 0, 1, 1};                 // x, y, width, height in texture coordinates
+  };
+  std::vector<WorldQuad> worldQuads;
+  std::function<void()> beforeDraw;
+  // The GPU texture of a texture (for Dear ImGui's pictures); valid until the end of the frame.
+  unsigned textureId(const Texture2D& texture);
+
   // The last composed picture: RGBA8, rows from the top; and as a PNG file (false with `error` set).
   std::vector<std::uint8_t> readPixels() const;
   bool writePng(const std::filesystem::path& file, std::string& error) const;
@@ -110,6 +124,7 @@ class WindowRenderer {
   struct SpriteQuad;
   std::unordered_map<const SpriteRenderer*, std::unique_ptr<SpriteQuad>> sprites_;
   std::vector<std::pair<float, const Light*>> lightScratch_;
+  std::vector<std::unique_ptr<Mesh>> quadMeshes_;
 };
 
 }  // namespace somnia
