@@ -14,6 +14,7 @@
 #include "platform/ui/execute_events.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/pointer_messages.h"
 #include "platform/ui/raycasters.h"
 #include "platform/ui/ui_module.h"
 

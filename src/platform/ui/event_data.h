@@ -16,7 +16,7 @@ class BaseRaycaster;
 struct RaycastResult {
   ObjectRef gameObject;             // what was hit
   BaseRaycaster* module = nullptr;  // the ray caster that found it
-  float distance = 0;               // from the camera along the ray (0 for screen-space overlay controls)
+  float distance = 0;               // along the ray from the camera's near plane (0 for overlay controls)
   int index = 0;                    // position in the list of all results of that cast
   int depth = 0;                    // drawing order within the canvas: higher is on top
   int sortingOrder = 0;             // the canvas's sorting order

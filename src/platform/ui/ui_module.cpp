@@ -35,7 +35,12 @@ const bool pressesFromTimelines = [] {
 }();
 }  // namespace
 
-UiModule::UiModule(Engine& engine) : engine_(engine), guiBackend_(std::make_unique<GuiRecorder>()) { gui_.module = this; }
+WorldRaycast physicsWorldRaycast(Engine& engine);  // physics_pointer.cpp
+
+UiModule::UiModule(Engine& engine)
+    : engine_(engine), worldRaycast_(physicsWorldRaycast(engine)), guiBackend_(std::make_unique<GuiRecorder>()) {
+  gui_.module = this;
+}
 
 UiModule::~UiModule() {
   if (detail::currentGuiPass() == &gui_) detail::setCurrentGuiPass(nullptr);
