@@ -117,9 +117,13 @@ ImGuiGui& installWindowUi(UiModule& ui, WindowRenderer& renderer) {
     static thread_local std::vector<CanvasDrawItem> items;
     items.clear();
     ui.collectDrawList(items);
+    int order = 0;
     for (const CanvasDrawItem& item : items) {
       if (!item.canvas || item.canvas->isScreenSpace() || item.color.a <= 0) continue;
+      const Vec3 canvasAt = item.canvas->transform().position();
       WindowRenderer::WorldQuad q;
+      q.order = order++;
+      q.sortPoint = canvasAt;
       std::copy(std::begin(item.corners), std::end(item.corners), q.corners);
       q.color = item.color;
       if (auto* image = dynamic_cast<const Image*>(item.graphic)) {
@@ -131,8 +135,25 @@ ImGuiGui& installWindowUi(UiModule& ui, WindowRenderer& renderer) {
       } else if (auto* raw = dynamic_cast<const RawImage*>(item.graphic)) {
         q.texture = raw->texture.get();
         q.uv = raw->uvRect;
+      } else if (auto* t = dynamic_cast<const Text*>(item.graphic)) {
+        const Rect r = UIRect::localRectOf(t->gameObject());
+        WindowRenderer::WorldText wt;
+        wt.key = t;
+        wt.text = t->text;
+        if (t->font) wt.font = t->font->file;
+        wt.style = static_cast<int>(t->fontStyle);
+        wt.fontSize = static_cast<float>(t->fontSize);
+        wt.lineSpacing = t->lineSpacing;
+        wt.anchor = static_cast<int>(t->alignment);
+        wt.rect = {r.x, r.y, r.width, r.height};
+        wt.world = t->transform().localToWorld();
+        wt.color = item.color;
+        wt.order = q.order;
+        wt.sortPoint = canvasAt;
+        renderer.worldTexts.push_back(std::move(wt));
+        continue;
       } else {
-        continue;  // world-space text is not drawn by this front end
+        continue;
       }
       renderer.worldQuads.push_back(q);
     }

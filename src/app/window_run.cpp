@@ -138,6 +138,8 @@ WindowResult runWindow(const WindowOptions& o) {
   const bool haveDisplay = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) || (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
   // Pictures and benchmarks need no display: SDL's offscreen driver draws through EGL.
   if (offscreenWork && !haveDisplay && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!offscreenWork && !haveDisplay && !std::getenv("SDL_VIDEODRIVER"))
+    return {0, true, "no display (DISPLAY and WAYLAND_DISPLAY are unset)"};
   if (!offscreenWork) {
     std::string driver = probeVideoDriver();
     if (driver.empty() || ((driver == "offscreen" || driver == "dummy") && !explicitDriver(driver.c_str())))

@@ -63,11 +63,12 @@ TEST_F(CommandTest, AScreenshotIsDrawnWithoutADisplay) {
 
 TEST_F(CommandTest, PlayingWithoutADisplayRunsHeadlessAndSaysSo) {
   int status = -1;
-  std::string out = run("--frames 3", status);
+  const std::string content = "--content " SOMNIA_SOURCE_DIR "/tests/window/content";
+  std::string out = run(content + " --frames 3", status);
   EXPECT_EQ(0, status);
   EXPECT_THAT(out, HasSubstr("no display (DISPLAY and WAYLAND_DISPLAY are unset); running headless"));
-  EXPECT_THAT(out, HasSubstr("[frame 0] scene: splash"));
-  out = run("--headless --frames 3", status);
+  EXPECT_THAT(out, HasSubstr("[frame 0] scene: room"));
+  out = run(content + " --headless --frames 3", status);
   EXPECT_THAT(out, Not(HasSubstr("running headless")));
 }
 

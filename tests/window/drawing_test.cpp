@@ -202,5 +202,22 @@ TEST_F(DrawingTest, TheRadialFillShowsMoreOfItsCircleAsCutoffFalls) {
   EXPECT_EQ("1111", shown(0));
 }
 
+TEST_F(DrawingTest, AntiAliasingSoftensEdges) {
+  write("materials/flat.yaml", "shader: unlit\ncolors:\n  _Color: [1, 0, 0]\n");
+  cubeScene("materials/flat.yaml");
+  find("Cube").transform().setLocalEulerAngles({0, 0, 20});  // slanted edges
+  auto partial = [](const Picture& p) {
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) n += p.at(x, y).r > 0.15f && p.at(x, y).r < 0.85f;
+    return n;
+  };
+  const int hard = partial(frame());
+  engine->module<RenderModule>()->quality().setAntiAliasing(4);
+  const Picture soft = frame();
+  EXPECT_GT(partial(soft), hard + 50);
+  EXPECT_GT(soft.centre().r, 0.95f);
+}
+
 }  // namespace
 }  // namespace somnia

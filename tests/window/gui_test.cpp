@@ -81,5 +81,57 @@ TEST_F(GuiTest, AButtonIsPressedWhenThePointerIsReleasedOverIt) {
   EXPECT_TRUE(find("Popup").getComponent<PopupForTest>()->pressed);
 }
 
+class CanvasTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    installWindowUi(*engine->module<UiModule>(), *renderer);
+    startScene(R"(
+objects:
+  - name: Camera
+    tag: MainCamera
+    components: [{type: Camera, clearFlags: SolidColor, backgroundColor: [0, 0, 0]}]
+  - name: Board
+    position: [0, 0, 3]
+    scale: [0.01, 0.01, 0.01]
+    components:
+      - {type: Canvas, renderMode: WorldSpace}
+      - {type: UIRect, sizeDelta: [200, 100]}
+    children:
+      - name: Panel
+        components:
+          - {type: UIRect, anchorMin: [0, 0], anchorMax: [1, 1], sizeDelta: [0, 0]}
+          - {type: Image, color: [0, 1, 0, 1]}
+      - name: Label
+        components:
+          - {type: UIRect, anchorMin: [0, 0], anchorMax: [1, 1], sizeDelta: [0, 0]}
+          - {type: Text, text: "MMM", fontSize: 40, alignment: MiddleCenter, color: [1, 1, 1, 1]}
+  - name: Overlay
+    components: [{type: Canvas}]
+    children:
+      - name: Badge
+        components:
+          - {type: UIRect, anchorMin: [0, 0], anchorMax: [0, 0], anchoredPosition: [40, 40], sizeDelta: [30, 30]}
+          - {type: Image, color: [1, 0, 0, 1]}
+)");
+  }
+};
+
+TEST_F(CanvasTest, WorldAndScreenCanvasesAreDrawn) {
+  Picture p = frame();
+  const Color board = p.at(kWidth / 2 - 42, kHeight / 2);
+  EXPECT_GT(board.g, 0.9f) << "the world-space image, 2 m by 1 m, 3 m ahead";
+  EXPECT_LT(board.r, 0.1f);
+  int white = 0;
+  for (int y = kHeight / 2 - 15; y < kHeight / 2 + 15; ++y)
+    for (int x = kWidth / 2 - 40; x < kWidth / 2 + 40; ++x) white += p.at(x, y).r > 0.8f && p.at(x, y).g > 0.8f && p.at(x, y).b > 0.8f;
+  EXPECT_GT(white, 20) << "the text over it";
+  const Color badge = p.at(40, kHeight - 40);  // canvases count from the bottom, pictures from the top
+  EXPECT_GT(badge.r, 0.9f);
+  EXPECT_LT(badge.g, 0.1f);
+  EXPECT_LT(p.at(5, 5).r, 0.05f);
+  find("Board").setActive(false);
+  EXPECT_LT(frame().at(kWidth / 2 - 42, kHeight / 2).g, 0.05f);
+}
+
 }  // namespace
 }  // namespace somnia

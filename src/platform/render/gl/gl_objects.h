@@ -56,6 +56,26 @@ class Framebuffer {
   bool withDepth_ = false;
 };
 
+// Multisampled colour and depth buffers, resolved into a Framebuffer after drawing.
+class MultisampleBuffer {
+ public:
+  MultisampleBuffer() = default;
+  ~MultisampleBuffer();
+  MultisampleBuffer(const MultisampleBuffer&) = delete;
+  MultisampleBuffer& operator=(const MultisampleBuffer&) = delete;
+  // (Re)creates the buffers when the size or sample count changes; samples are capped at the driver's limit.
+  void ensure(int width, int height, int samples);
+  void bind() const;
+  // Averages the samples into `target`'s colour.
+  void resolveInto(const Framebuffer& target) const;
+  int samples() const { return samples_; }
+
+ private:
+  void release();
+  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+  int width_ = 0, height_ = 0, samples_ = 0;
+};
+
 // A full-screen triangle for image passes (no vertex buffer: the vertex shader makes the corners).
 extern const char* kFullScreenVertex;
 

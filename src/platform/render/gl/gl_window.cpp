@@ -3,6 +3,35 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// The OpenGL driver keeps a few allocations until the process ends and is unloaded before the leak check, so
+// its frames could not be named. Sanitizer builds keep the driver loaded and leave its own allocations out.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\nleak:libSDL2\n"
+         "leak:libdbus\nleak:libX11\nleak:libxcb\nleak:libwayland\n";
+}
+
+namespace {
+void keepDriversLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") || std::strstr(name, "libLLVM")))
+          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+}  // namespace
+#endif
+
 namespace somnia {
 
 namespace {
@@ -31,6 +60,9 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowSettings& s) {
   if (!w->window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) throw WindowError(std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError());
+#if defined(__SANITIZE_ADDRESS__)
+  keepDriversLoaded();
+#endif
   if (epoxy_gl_version() < 33) throw WindowError("OpenGL 3.3 is needed, this driver offers " + w->glVersion());
   SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
   return w;

@@ -100,7 +100,11 @@ std::vector<int> codePoints(const std::string& s) {
 }  // namespace
 
 const TextAtlas::Face* TextAtlas::face(const TextMesh& text, Log& log) {
-  std::filesystem::path file = styled(text.fontOrDefault().file, text.fontStyle);
+  return face(text.fontOrDefault().file, static_cast<int>(text.fontStyle), log);
+}
+
+const TextAtlas::Face* TextAtlas::face(const std::filesystem::path& font, int style, Log& log) {
+  std::filesystem::path file = styled(font, static_cast<TextMesh::FontStyle>(style & 3));
   auto known = resolved_.find(file.string());
   if (known != resolved_.end()) return known->second;
   std::string error;
@@ -145,10 +149,23 @@ std::string TextAtlas::stripTags(const std::string& text) {
   return out;
 }
 
-void TextAtlas::layout(const TextMesh& t, const Face& f, Mesh& out) {
-  std::string text = t.richText ? stripTags(t.text) : t.text;
+TextAtlas::Layout TextAtlas::layoutOf(const TextMesh& t) {
+  Layout l;
+  l.lineHeight = static_cast<float>(t.effectiveFontSize()) * t.characterSize * 0.1f;
+  l.lineSpacing = t.lineSpacing;
+  l.column = static_cast<int>(t.anchor) % 3;
+  l.row = static_cast<int>(t.anchor) / 3;
+  l.alignment = static_cast<int>(t.alignment);
+  l.tabSize = t.tabSize;
+  l.richText = t.richText;
+  l.offsetZ = t.offsetZ;
+  return l;
+}
+
+void TextAtlas::layout(const std::string& source, const Layout& t, const Face& f, Mesh& out) {
+  std::string text = t.richText ? stripTags(source) : source;
   std::vector<int> cps = codePoints(text);
-  const float unit = t.effectiveFontSize() * t.characterSize * 0.1f / (f.ascent - f.descent);  // world per pixel
+  const float unit = t.lineHeight / (f.ascent - f.descent);  // world per atlas pixel
   const float lineHeight = (f.ascent - f.descent + f.lineGap) * t.lineSpacing;
   auto advance = [&](int cp) {
     if (cp < kFirstChar || cp >= kFirstChar + kCharCount) cp = '?';
@@ -171,9 +188,7 @@ void TextAtlas::layout(const TextMesh& t, const Face& f, Mesh& out) {
     blockWidth = std::max(blockWidth, w);
   }
   const float blockHeight = lineHeight * static_cast<float>(lines.size() - 1) + (f.ascent - f.descent);
-  using A = TextMesh::Anchor;
-  int column = static_cast<int>(t.anchor) % 3, row = static_cast<int>(t.anchor) / 3;
-  (void)A::UpperLeft;
+  const int column = t.column, row = t.row;
   float left = column == 0 ? 0 : column == 1 ? -blockWidth / 2 : -blockWidth;
   float top = row == 0 ? 0 : row == 1 ? blockHeight / 2 : blockHeight;  // y of the block's top (y up)
 
@@ -183,8 +198,8 @@ void TextAtlas::layout(const TextMesh& t, const Face& f, Mesh& out) {
   std::vector<int> indices;
   for (size_t l = 0; l < lines.size(); ++l) {
     float x = left;
-    if (t.alignment == TextMesh::Alignment::Center) x += (blockWidth - widths[l]) / 2;
-    if (t.alignment == TextMesh::Alignment::Right) x += blockWidth - widths[l];
+    if (t.alignment == 1) x += (blockWidth - widths[l]) / 2;
+    if (t.alignment == 2) x += blockWidth - widths[l];
     float baseline = top - f.ascent - lineHeight * static_cast<float>(l);  // pixels, y up
     float penX = 0, penY = 0;
     for (int cp : lines[l]) {
@@ -214,17 +229,15 @@ void TextAtlas::layout(const TextMesh& t, const Face& f, Mesh& out) {
   out.setTriangles(std::move(indices));
 }
 
-const Mesh& TextAtlas::mesh(const TextMesh& t, const Face& f) {
-  Laid& laid = texts_[&t];
-  std::string key = t.text;
-  key += '\x1f';
-  key += std::to_string(t.characterSize) + ',' + std::to_string(t.effectiveFontSize()) + ',' + std::to_string(t.lineSpacing) + ',' +
-         std::to_string(t.offsetZ) + ',' + std::to_string(static_cast<int>(t.anchor)) + ',' +
-         std::to_string(static_cast<int>(t.alignment)) + ',' + std::to_string(t.tabSize) + ',' + (t.richText ? "r" : "p") + ',' +
-         std::to_string(reinterpret_cast<std::uintptr_t>(&f));
-  if (key != laid.key) {
-    layout(t, f, laid.mesh);
-    laid.key = std::move(key);
+const Mesh& TextAtlas::mesh(const TextMesh& t, const Face& f) { return mesh(&t, t.text, layoutOf(t), f); }
+
+const Mesh& TextAtlas::mesh(const void* key, const std::string& text, const Layout& layout, const Face& f) {
+  Laid& laid = texts_[key];
+  if (laid.face != &f || laid.text != text || !(laid.layout == layout)) {
+    TextAtlas::layout(text, layout, f, laid.mesh);
+    laid.text = text;
+    laid.layout = layout;
+    laid.face = &f;
   }
   return laid.mesh;
 }

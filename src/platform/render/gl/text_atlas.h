@@ -31,6 +31,20 @@ class TextAtlas {
   TextAtlas& operator=(const TextAtlas&) = delete;
 
   struct Face;
+  // How a text is laid out: in the xy plane, lines of `lineHeight` units (ascent to descent), the block placed
+  // around the origin by column (0 left, 1 centre, 2 right of the origin) and row (0 below, 1 around, 2 above
+  // it), its lines aligned left, centre or right (0, 1, 2) within the block.
+  struct Layout {
+    float lineHeight = 1;
+    float lineSpacing = 1;
+    int column = 0, row = 0, alignment = 0;
+    int tabSize = 4;
+    bool richText = true;
+    float offsetZ = 0;
+    bool operator==(const Layout&) const = default;
+  };
+  // The atlas of a font file in a style (0 normal, 1 bold, 2 italic, 3 both), with the same fall-back.
+  const Face* face(const std::filesystem::path& font, int style, Log& log);
   // The atlas of the text's font in its style (a "-Bold", "-Oblique" or "-BoldOblique" file beside the font
   // when there is one). A font that cannot be read is logged once and drawn with DejaVu Sans; null when even
   // that fails.
@@ -41,8 +55,10 @@ class TextAtlas {
   const Mesh& mesh(const TextMesh& text, const Face& f);
   void clear();
 
-  // Lays `text` out (exposed for tests of the layout).
-  static void layout(const TextMesh& text, const Face& f, Mesh& out);
+  // The same for any text, kept under `key` (a control, say).
+  const Mesh& mesh(const void* key, const std::string& text, const Layout& layout, const Face& f);
+  static Layout layoutOf(const TextMesh& text);
+  static void layout(const std::string& text, const Layout& layout, const Face& f, Mesh& out);
   // The text without rich-text tags (<b>, <i>, <color=...>, <size=...>, <material=...>, <quad ...>).
   static std::string stripTags(const std::string& text);
 
@@ -50,10 +66,12 @@ class TextAtlas {
   std::vector<std::unique_ptr<Face>> faces_;
   std::map<std::string, const Face*> resolved_;  // by file asked for: its atlas, the fallback's, or null
   struct Laid {
-    std::string key;
+    std::string text;
+    Layout layout;
+    const Face* face = nullptr;
     Mesh mesh;
   };
-  std::unordered_map<const TextMesh*, Laid> texts_;
+  std::unordered_map<const void*, Laid> texts_;
 };
 
 }  // namespace somnia::gl

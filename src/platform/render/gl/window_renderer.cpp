@@ -127,6 +127,7 @@ WindowRenderer::WindowRenderer(Engine& engine) : engine_(engine) {
   screen_ = std::make_unique<gl::Framebuffer>();
   for (auto& e : eyes_) e = std::make_unique<gl::Framebuffer>();
   for (auto& s : scratch_) s = std::make_unique<gl::Framebuffer>();
+  multisample_ = std::make_unique<gl::MultisampleBuffer>();
   glGenVertexArrays(1, &emptyVao_);
   if (RenderModule* m = engine_.module<RenderModule>()) {
     struct Drawer : FrameDrawer {
@@ -168,7 +169,12 @@ unsigned WindowRenderer::textureId(const Texture2D& texture) {
 
 void WindowRenderer::drawScene(const FrameSnapshot& frame, const RenderModule& module) {
   drawnThisFrame_ = true;
+  if (engine_.hasScene() && &engine_.scene() != lastScene_) {
+    if (lastScene_) sceneChanged();
+    lastScene_ = &engine_.scene();
+  }
   worldQuads.clear();
+  worldTexts.clear();
   if (beforeDraw) beforeDraw();
   const Camera* mainCamera = module.mainCamera();
   const FrameSnapshot::View* main = nullptr;
@@ -254,14 +260,20 @@ void WindowRenderer::drawScene(const FrameSnapshot& frame, const RenderModule& m
 void WindowRenderer::drawView(const Eye& eye, const FrameSnapshot& frame, const RenderModule& module, gl::Framebuffer& target) {
   ++stats_.views;
   const auto& filters = eye.source->filters;
-  if (filters.empty()) {
-    target.bind();
+  gl::Framebuffer& drawn = filters.empty() ? target : *scratch_[0];
+  if (&drawn != &target) drawn.ensure(target.width(), target.height());
+  // With the quality's anti-aliasing the view is drawn multisampled, then averaged into its buffer.
+  const int samples = module.quality().antiAliasing();
+  if (samples > 0) {
+    multisample_->ensure(target.width(), target.height(), samples);
+    multisample_->bind();
     drawItems(eye, frame, module);
-    return;
+    multisample_->resolveInto(drawn);
+  } else {
+    drawn.bind();
+    drawItems(eye, frame, module);
   }
-  scratch_[0]->ensure(target.width(), target.height());
-  scratch_[0]->bind();
-  drawItems(eye, frame, module);
+  if (filters.empty()) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -355,17 +367,44 @@ void WindowRenderer::collect(const Eye& eye, const FrameSnapshot& frame, const R
     items_.push_back({&mesh, 0, t.material, t.renderer, t.world, center, style, t.material ? t.material->renderQueue() : 3000,
                       glm::distance(center, eye.position), nullptr, text_->texture(*face), t.text->color});
   }
-  for (size_t q = 0; q < worldQuads.size(); ++q) {
-    const WorldQuad& wq = worldQuads[q];
-    if (quadMeshes_.size() <= q) quadMeshes_.push_back(std::make_unique<Mesh>("control"));
-    Mesh& mesh = *quadMeshes_[q];
-    const Vec4 uv = wq.uv;
-    mesh.setVertices({wq.corners[0], wq.corners[1], wq.corners[2], wq.corners[3]});
-    mesh.setUV({{uv.x, uv.y}, {uv.x, uv.y + uv.w}, {uv.x + uv.z, uv.y + uv.w}, {uv.x + uv.z, uv.y}});
-    mesh.setTriangles({0, 1, 2, 0, 2, 3});
-    const Vec3 center = (wq.corners[0] + wq.corners[2]) * 0.5f;
-    items_.push_back({&mesh, 0, nullptr, nullptr, Mat4(1.0f), center, gl::styleOf("sprite"), 3000, glm::distance(center, eye.position),
-                      wq.texture, 0, wq.color});
+  // Controls keep their canvas's drawing order: they share their canvas's distance for the back-to-front sort.
+  controlOrder_.clear();
+  for (size_t q = 0; q < worldQuads.size(); ++q) controlOrder_.push_back({worldQuads[q].order, static_cast<int>(q)});
+  for (size_t t = 0; t < worldTexts.size(); ++t) controlOrder_.push_back({worldTexts[t].order, -1 - static_cast<int>(t)});
+  std::stable_sort(controlOrder_.begin(), controlOrder_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  size_t quadsUsed = 0;
+  for (const auto& [unusedOrder, index] : controlOrder_) {
+    if (index >= 0) {
+      const WorldQuad& wq = worldQuads[static_cast<size_t>(index)];
+      if (quadMeshes_.size() <= quadsUsed) quadMeshes_.push_back(std::make_unique<Mesh>("control"));
+      Mesh& mesh = *quadMeshes_[quadsUsed++];
+      const Vec4 uv = wq.uv;
+      mesh.setVertices({wq.corners[0], wq.corners[1], wq.corners[2], wq.corners[3]});
+      mesh.setUV({{uv.x, uv.y}, {uv.x, uv.y + uv.w}, {uv.x + uv.z, uv.y + uv.w}, {uv.x + uv.z, uv.y}});
+      mesh.setTriangles({0, 1, 2, 0, 2, 3});
+      const Vec3 center = (wq.corners[0] + wq.corners[2]) * 0.5f;
+      items_.push_back({&mesh, 0, nullptr, nullptr, Mat4(1.0f), center, gl::styleOf("sprite"), 3000,
+                        glm::distance(wq.sortPoint, eye.position), wq.texture, 0, wq.color});
+      continue;
+    }
+    const WorldText& wt = worldTexts[static_cast<size_t>(-1 - index)];
+    if (wt.text.empty() || wt.color.a <= 0) continue;
+    const gl::TextAtlas::Face* face = text_->face(wt.font.empty() ? Font::defaultFont()->file : wt.font, wt.style, engine_.log());
+    if (!face) continue;
+    gl::TextAtlas::Layout layout;
+    layout.lineHeight = wt.fontSize;
+    layout.lineSpacing = wt.lineSpacing;
+    layout.column = layout.alignment = wt.anchor % 3;
+    layout.row = wt.anchor / 3;
+    const Mesh& mesh = text_->mesh(wt.key, wt.text, layout, *face);
+    if (mesh.vertexCount() == 0) continue;
+    // The block hangs from the rectangle's point of the same anchor.
+    const Vec3 at(wt.rect.x + wt.rect.z * static_cast<float>(layout.column) * 0.5f,
+                  wt.rect.y + wt.rect.w * (1.0f - static_cast<float>(layout.row) * 0.5f), 0);
+    const Mat4 world = wt.world * glm::translate(Mat4(1.0f), at);
+    const Vec3 center = Vec3(world * Vec4(mesh.bounds().center, 1));
+    items_.push_back({&mesh, 0, nullptr, nullptr, world, center, SurfaceStyle{SurfaceKind::Text, true, false, true}, 3000,
+                      glm::distance(wt.sortPoint, eye.position), nullptr, text_->texture(*face), wt.color});
   }
   order_.clear();
   for (size_t i = 0; i < items_.size(); ++i) order_.push_back({0.0f, i});

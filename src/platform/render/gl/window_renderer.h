@@ -22,6 +22,7 @@
 namespace somnia {
 
 class Engine;
+class Scene;
 
 namespace gl {
 class SurfacePrograms;
@@ -30,6 +31,7 @@ class GpuCache;
 class TextAtlas;
 class ImGuiRenderer;
 class Framebuffer;
+class MultisampleBuffer;
 class Program;
 }  // namespace gl
 
@@ -66,7 +68,8 @@ class WindowRenderer {
   void beginFrame(float deltaTime);
   void drawScene(const FrameSnapshot& frame, const RenderModule& module);
   void endFrame();
-  // Caches of the ended scene are dropped (call when a scene starts).
+  // Caches of the ended scene are dropped (done when a new scene is first drawn; call it too when a scene
+  // starts, as a new scene may sit where the old one was).
   void sceneChanged();
 
   // Flat pictures placed in the world (world-space on-screen controls), drawn blended with the scene's
@@ -76,8 +79,26 @@ class WindowRenderer {
     Color color = Color::white();
     const Texture2D* texture = nullptr;  // none: plain colour
     Vec4 uv{0, 0, 1, 1};                 // x, y, width, height in texture coordinates
+    int order = 0;                       // drawing order among the world's controls
+    Vec3 sortPoint{0, 0, 0};             // where it is for the back-to-front sort (its canvas's position)
   };
   std::vector<WorldQuad> worldQuads;
+  // Texts placed in the world (world-space control texts): laid out inside `rect` (x, y, width, height in the
+  // local units of `world`), lines `fontSize` units high, by `anchor` (0..8: upper left to lower right).
+  struct WorldText {
+    const void* key = nullptr;  // what the layout is kept under between frames
+    std::string text;
+    std::filesystem::path font;  // empty: DejaVu Sans
+    int style = 0;               // 0 normal, 1 bold, 2 italic, 3 both
+    float fontSize = 14, lineSpacing = 1;
+    int anchor = 0;
+    Vec4 rect{0, 0, 100, 100};
+    Mat4 world{1.0f};
+    Color color = Color::white();
+    int order = 0;
+    Vec3 sortPoint{0, 0, 0};
+  };
+  std::vector<WorldText> worldTexts;
   std::function<void()> beforeDraw;
   // The GPU texture of a texture (for Dear ImGui's pictures); valid until the end of the frame.
   unsigned textureId(const Texture2D& texture);
@@ -113,8 +134,10 @@ class WindowRenderer {
   std::unique_ptr<gl::ImGuiRenderer> imgui_;
   std::unique_ptr<gl::Program> lens_;
   std::unique_ptr<gl::Framebuffer> screen_, eyes_[2], scratch_[3];
+  std::unique_ptr<gl::MultisampleBuffer> multisample_;
   unsigned emptyVao_ = 0;
   bool drawnThisFrame_ = false;
+  const Scene* lastScene_ = nullptr;
   Stats stats_;
   Vec3 eyePositions_[2]{};
   Vec4 eyeFrustum_[2]{};  // tangents of the eye views: left, right, bottom, top
@@ -125,6 +148,7 @@ class WindowRenderer {
   std::unordered_map<const SpriteRenderer*, std::unique_ptr<SpriteQuad>> sprites_;
   std::vector<std::pair<float, const Light*>> lightScratch_;
   std::vector<std::unique_ptr<Mesh>> quadMeshes_;
+  std::vector<std::pair<int, int>> controlOrder_;
 };
 
 }  // namespace somnia

@@ -1,0 +1,58 @@
+// Sound in a window engine: the engine is made for a window (not headless), so the audio module opens the
+// system's output, or mixes on a loopback device where there is none (as on CI machines).
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+
+#include "platform/audio/components/audio_module.h"
+#include "window_fixture.h"
+
+namespace somnia {
+namespace {
+
+void writeTone(const std::filesystem::path& file, int rate, float seconds) {
+  const auto frames = static_cast<std::uint32_t>(rate * seconds);
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4), u32(36 + frames * 2), out.write("WAVEfmt ", 8);
+  u32(16), u16(1), u16(1), u32(static_cast<std::uint32_t>(rate)), u32(static_cast<std::uint32_t>(rate) * 2), u16(2), u16(16);
+  out.write("data", 4), u32(frames * 2);
+  for (std::uint32_t i = 0; i < frames; ++i) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 440 * i / rate))));
+}
+
+TEST(WindowAudioTest, APlayingSourceIsHeardInAWindowEngine) {
+  auto root = std::filesystem::temp_directory_path() / ("somnia-window-audio-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "sounds");
+  writeTone(root / "sounds/tone.wav", 48000, 0.5f);
+  {
+    EngineConfig c;
+    c.contentRoot = root;
+    c.headless = false;  // as the window run makes it
+    Engine engine(c);
+    engine.setSettings(SettingsStore::openInMemory());
+    engine.startScene(loadSceneText(engine.assets(), R"(
+objects:
+  - name: Head
+    tag: MainCamera
+  - name: Radio
+    position: [0, 0, 1]
+    components:
+      - {type: AudioSource, clip: sounds/tone.wav, loop: true}
+)", "audio.yaml", "audio", 0));
+    AudioModule* audio = engine.module<AudioModule>();
+    ASSERT_NE(nullptr, audio);
+    ASSERT_NE(nullptr, audio->device()) << "an output, or the loopback fall-back";
+    if (!audio->device()->isLoopback()) GTEST_SKIP() << "this machine has a sound card: its output cannot be read back";
+    float peak = 0;
+    for (int i = 0; i < 10; ++i) {
+      engine.runFrame(1.0f / 60);
+      for (float s : audio->lastMix()) peak = std::max(peak, std::abs(s));
+    }
+    EXPECT_GT(peak, 0.05f) << "non-silent samples";
+  }
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace somnia
