@@ -59,6 +59,30 @@ TEST(PhoneRuleTest, StereoStartsOnLongTouchScreensEitherWayUp) {
   EXPECT_FALSE(phoneShaped(0, 0, true));
 }
 
+
+TEST(AccelerationTest, ReadingsBecomeGravityInTheScreensAxesAsHeld) {
+  const float g = SDL_STANDARD_GRAVITY;
+  struct Case {
+    const char* what;
+    Vec3 reading;
+    ScreenOrientation orientation;
+    Vec3 expected;
+  } cases[] = {
+      {"upright in portrait", {0, g, 0}, ScreenOrientation::Portrait, {0, -1, 0}},
+      {"flat on its back", {0, 0, g}, ScreenOrientation::Portrait, {0, 0, 1}},
+      {"in a headset, right side up", {g, 0, 0}, ScreenOrientation::Landscape, {0, -1, 0}},
+      {"in a headset, left side up", {-g, 0, 0}, ScreenOrientation::LandscapeFlipped, {0, -1, 0}},
+      {"upside down", {0, -g, 0}, ScreenOrientation::PortraitFlipped, {0, -1, 0}},
+      {"in landscape with the screen's right side up", {0, -g, 0}, ScreenOrientation::Landscape, {-1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Vec3 a = engineAcceleration(c.reading, c.orientation);
+    EXPECT_NEAR(c.expected.x, a.x, 1e-6) << c.what;
+    EXPECT_NEAR(c.expected.y, a.y, 1e-6) << c.what;
+    EXPECT_NEAR(c.expected.z, a.z, 1e-6) << c.what;
+  }
+}
+
 class DeviceInputTest : public ::testing::Test {
  protected:
   DeviceInputTest() {

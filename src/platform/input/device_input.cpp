@@ -17,6 +17,18 @@ float stick(SDL_GameController* c, SDL_GameControllerAxis axis) {
 }
 }  // namespace
 
+Vec3 engineAcceleration(Vec3 r, ScreenOrientation o) {
+  Vec3 g = -r / static_cast<float>(SDL_STANDARD_GRAVITY);  // the pull of gravity, not the reaction to it
+  Vec2 screen{g.x, g.y};                                   // the device's x and y seen on the screen as held
+  switch (o) {
+    case ScreenOrientation::Landscape: screen = {-g.y, g.x}; break;  // the device's right side up
+    case ScreenOrientation::LandscapeFlipped: screen = {g.y, -g.x}; break;
+    case ScreenOrientation::PortraitFlipped: screen = {-g.x, -g.y}; break;
+    default: break;
+  }
+  return {screen.x, screen.y, -g.z};
+}
+
 DeviceInput::DeviceInput() {
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
   for (int i = 0; i < SDL_NumJoysticks(); ++i) openController(i);
@@ -125,8 +137,10 @@ bool DeviceInput::handle(const SDL_Event& e) {
     case SDL_CONTROLLERSENSORUPDATE: {
       const float* d = e.type == SDL_SENSORUPDATE ? e.sensor.data : e.csensor.data;
       if (e.type == SDL_CONTROLLERSENSORUPDATE && e.csensor.sensor != SDL_SENSOR_ACCEL) return false;
-      // SDL: m/s^2, x right, y up, z out of the screen; the engine: g, +z into the screen.
-      acceleration_ = Vec3(d[0], d[1], -d[2]) / static_cast<float>(SDL_STANDARD_GRAVITY);
+      // A phone turns with its screen; a controller is held in front of the player.
+      const auto orientation = e.type == SDL_SENSORUPDATE ? static_cast<ScreenOrientation>(SDL_GetDisplayOrientation(0))
+                                                          : ScreenOrientation::Portrait;
+      acceleration_ = engineAcceleration({d[0], d[1], d[2]}, orientation);
       haveReading_ = true;
       return false;
     }

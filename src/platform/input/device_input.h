@@ -8,7 +8,8 @@
 //   pointer                 the mouse or the first finger (pixels from the bottom left); the screen's centre
 //                           while the mouse drives the head
 //   head rotation           mouse look (while captured) and a controller's right stick; R recentres
-//   acceleration            the device's accelerometer in g (SDL's sensor), else -1 g on y; T plays a
+//   acceleration            the device's accelerometer in g (SDL's sensor), turned with the screen so that y is
+//                           the screen's up (about -1 g at rest in a headset), else -1 g on y; T plays a
 //                           stepping-in-place bob (+-0.3 g at 2 Hz) so walking in place can be tried
 #include <map>
 #include <vector>
@@ -20,6 +21,13 @@ union SDL_Event;
 namespace somnia {
 
 class Input;
+
+// The screen's orientation as SDL reports it (SDL_DisplayOrientation values).
+enum class ScreenOrientation { Unknown = 0, Landscape = 1, LandscapeFlipped = 2, Portrait = 3, PortraitFlipped = 4 };
+// An accelerometer reading of SDL (m/s^2 pointing away from the earth, in the device's portrait axes: x right,
+// y up, z out of the screen) as the engine's acceleration: gravity in g, in the screen's axes as it is held
+// (x right, y up, z into the screen).
+Vec3 engineAcceleration(Vec3 sdlReading, ScreenOrientation orientation);
 
 class DeviceInput {
  public:
