@@ -30,59 +30,6 @@ namespace somnia {
 
 namespace {
 
-// Scene builds that the engine has begun and not yet taken: background loads in progress show a bar.
-struct LoadTracker {
-  struct Entry {
-    float progress = 0;
-    bool live = true;
-  };
-  std::vector<std::shared_ptr<Entry>> entries;
-  // The progress of the first pending load, or a negative number when none is pending.
-  float pending() {
-    std::erase_if(entries, [](const auto& e) { return !e->live; });
-    return entries.empty() ? -1.0f : entries.front()->progress;
-  }
-};
-
-class TrackedBuild : public SceneBuild {
- public:
-  TrackedBuild(std::unique_ptr<SceneBuild> inner, std::shared_ptr<LoadTracker::Entry> entry)
-      : inner_(std::move(inner)), entry_(std::move(entry)) {}
-  ~TrackedBuild() override { entry_->live = false; }
-  float step() override {
-    try {
-      entry_->progress = inner_->step();
-    } catch (...) {
-      entry_->live = false;
-      throw;
-    }
-    return entry_->progress;
-  }
-  bool done() const override { return inner_->done(); }
-  std::unique_ptr<Scene> take() override {
-    entry_->live = false;
-    return inner_->take();
-  }
-
- private:
-  std::unique_ptr<SceneBuild> inner_;
-  std::shared_ptr<LoadTracker::Entry> entry_;
-};
-
-class TrackedSource : public SceneSource {
- public:
-  explicit TrackedSource(LoadTracker& tracker) : tracker_(tracker) {}
-  std::unique_ptr<SceneBuild> begin(Engine& engine, const BuildScene& entry, int buildIndex) override {
-    auto e = std::make_shared<LoadTracker::Entry>();
-    tracker_.entries.push_back(e);
-    return std::make_unique<TrackedBuild>(files_.begin(engine, entry, buildIndex), e);
-  }
-
- private:
-  FileSceneSource files_;
-  LoadTracker& tracker_;
-};
-
 WindowResult failed() { return {1, false, {}}; }
 
 bool explicitDriver(const char* name) {
@@ -119,6 +66,48 @@ void drawLoadingBar(float progress, int width, int height) {
 }
 
 }  // namespace
+
+float SceneLoadTracker::pending() {
+  std::erase_if(entries_, [](const auto& e) { return !e->live; });
+  return entries_.empty() ? -1.0f : entries_.front()->progress;
+}
+
+namespace {
+class TrackedBuild : public SceneBuild {
+ public:
+  TrackedBuild(std::unique_ptr<SceneBuild> inner, std::shared_ptr<SceneLoadTracker::Entry> entry)
+      : inner_(std::move(inner)), entry_(std::move(entry)) {}
+  ~TrackedBuild() override { entry_->live = false; }
+  float step() override {
+    try {
+      entry_->progress = inner_->step();
+    } catch (...) {
+      entry_->live = false;
+      throw;
+    }
+    return entry_->progress;
+  }
+  bool done() const override { return inner_->done(); }
+  std::unique_ptr<Scene> take() override {
+    entry_->live = false;
+    return inner_->take();
+  }
+
+ private:
+  std::unique_ptr<SceneBuild> inner_;
+  std::shared_ptr<SceneLoadTracker::Entry> entry_;
+};
+}  // namespace
+
+std::unique_ptr<SceneBuild> SceneLoadTracker::Source::begin(Engine& engine, const BuildScene& entry, int buildIndex) {
+  auto e = std::make_shared<Entry>();
+  tracker_.entries_.push_back(e);
+  return std::make_unique<TrackedBuild>(inner_->begin(engine, entry, buildIndex), e);
+}
+
+std::unique_ptr<SceneSource> SceneLoadTracker::wrap(std::unique_ptr<SceneSource> inner) {
+  return std::make_unique<Source>(*this, std::move(inner));
+}
 
 std::string defaultLogFile() {
   const char* state = std::getenv("XDG_STATE_HOME");
@@ -188,7 +177,7 @@ WindowResult runWindow(const WindowOptions& o) {
   }
 
   std::filesystem::path content = o.run.contentDir.empty() ? std::filesystem::path(SOMNIA_CONTENT_DIR) : std::filesystem::path(o.run.contentDir);
-  LoadTracker loads;  // before the engine, whose scene source reports to it
+  SceneLoadTracker loads;  // before the engine, whose scene source reports to it
   Engine engine(EngineConfig{content, false, o.run.seed, Screen{drawW, drawH}});
   engine.log().addSink(stdoutSink());
   if (logFile)
@@ -202,7 +191,7 @@ WindowResult runWindow(const WindowOptions& o) {
     std::fprintf(stderr, "somnia: the build list cannot be read: %s\n", e.what());
     return failed();
   }
-  engine.setSceneSource(std::make_unique<TrackedSource>(loads));
+  engine.setSceneSource(loads.wrap(std::make_unique<FileSceneSource>()));
   try {
     std::filesystem::path file = o.run.settingsFile.empty() ? SettingsStore::defaultPath() : std::filesystem::path(o.run.settingsFile);
     engine.setSettings(SettingsStore::open(file));

@@ -1,9 +1,12 @@
 #pragma once
 // Plays the game in a window: SDL2 and OpenGL, the devices as input, sound through the audio module.
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/headless_run.h"
+#include "platform/core/engine.h"
 
 namespace somnia {
 
@@ -27,6 +30,33 @@ struct WindowResult {
 };
 
 WindowResult runWindow(const WindowOptions& options);
+
+// Watches the scene builds an engine begins: a background load in progress shows a bar in the window.
+// Immediate loads are built and taken within one frame, so only background ones are ever seen pending.
+class SceneLoadTracker {
+ public:
+  // A scene source that reports the builds of `inner` to this tracker (which must outlive it).
+  std::unique_ptr<SceneSource> wrap(std::unique_ptr<SceneSource> inner);
+  // The progress (0..1) of the oldest build not yet taken and not failed; negative when there is none.
+  float pending();
+
+  struct Entry {
+    float progress = 0;
+    bool live = true;
+  };
+
+ private:
+  class Source : public SceneSource {
+   public:
+    Source(SceneLoadTracker& t, std::unique_ptr<SceneSource> inner) : tracker_(t), inner_(std::move(inner)) {}
+    std::unique_ptr<SceneBuild> begin(Engine& engine, const BuildScene& entry, int buildIndex) override;
+
+   private:
+    SceneLoadTracker& tracker_;
+    std::unique_ptr<SceneSource> inner_;
+  };
+  std::vector<std::shared_ptr<Entry>> entries_;
+};
 
 // The default log file: $XDG_STATE_HOME/somnia/somnia.log, else ~/.local/state/somnia/somnia.log.
 std::string defaultLogFile();
