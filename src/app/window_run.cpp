@@ -56,13 +56,12 @@ void drawOverlay(const std::vector<double>& frameMs, const WindowRenderer& r) {
 }
 
 void drawLoadingBar(float progress, int width, int height) {
-  const float w = std::min(360.0f, static_cast<float>(width) * 0.6f);
-  ImGui::SetNextWindowPos(ImVec2((static_cast<float>(width) - w) / 2, static_cast<float>(height) - 60));
-  ImGui::SetNextWindowSize(ImVec2(w, 0));
-  ImGui::SetNextWindowBgAlpha(0.5f);
-  ImGui::Begin("##loading", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav);
-  ImGui::ProgressBar(std::clamp(progress, 0.0f, 1.0f), ImVec2(-1, 0), "");
-  ImGui::End();
+  // A thin line near the bottom: the game may show its own loading picture as well.
+  const float w = std::min(240.0f, static_cast<float>(width) * 0.4f), h = 4;
+  const ImVec2 at((static_cast<float>(width) - w) / 2, static_cast<float>(height) - 24);
+  ImDrawList* list = ImGui::GetForegroundDrawList();
+  list->AddRectFilled(at, ImVec2(at.x + w, at.y + h), IM_COL32(20, 22, 28, 160), 2);
+  list->AddRectFilled(at, ImVec2(at.x + w * std::clamp(progress, 0.0f, 1.0f), at.y + h), IM_COL32(190, 200, 220, 220), 2);
 }
 
 }  // namespace
