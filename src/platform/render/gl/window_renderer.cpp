@@ -580,6 +580,7 @@ void WindowRenderer::drawItems(const Eye& eye, const FrameSnapshot& frame, const
 
     const gl::GpuMesh& gpu = cache_->mesh(*item.mesh);
     gl::setUniform(p.vertexColors, gpu.hasColors ? 1 : 0);
+    if (static_cast<size_t>(item.subMesh) >= gpu.subMeshes.size()) continue;
     const auto& range = gpu.subMeshes[static_cast<size_t>(item.subMesh)];
     glBindVertexArray(gpu.vao);
     glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(static_cast<uintptr_t>(range.offset) * 4));
