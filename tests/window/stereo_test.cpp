@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/render/camera.h"
+#include "platform/render/camera_filter.h"
 #include "window_fixture.h"
 
 namespace somnia {
@@ -72,8 +73,13 @@ objects:
         position: [0.03, 0, 0]
         components: [{type: Camera, stereoEye: Right, clearFlags: SolidColor, backgroundColor: [0, 1, 0]}]
 )");
+  find("CameraLeft").getComponent<CameraFilter>()->setEnabled(false);
   Picture mono = frame();
   EXPECT_GT(mono.centre().b, 0.9f) << "mono draws the main camera";
+  EXPECT_EQ(0, renderer->stats().filterPasses);
+  find("CameraLeft").getComponent<CameraFilter>()->setEnabled(true);
+  frame();
+  EXPECT_EQ(1, renderer->stats().filterPasses) << "and the left eye's filters, where the game switches them";
   renderer->viewMode = ViewMode::Stereo;
   Picture stereo = frame();
   const Color left = stereo.at(kWidth / 4, kHeight / 2), right = stereo.at(kWidth * 3 / 4, kHeight / 2);

@@ -195,8 +195,14 @@ void WindowRenderer::drawScene(const FrameSnapshot& frame, const RenderModule& m
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       return;
     }
+    // The game switches its filters on the eye cameras: the one view shows the left eye's after its own.
+    monoView_ = *v;
+    if (const FrameSnapshot::View* eye = firstWhere([](const Camera& c) { return c.stereoEye == Camera::StereoEye::Left; });
+        eye && eye != v)
+      for (const CameraFilter* f : eye->filters)
+        if (std::find(monoView_.filters.begin(), monoView_.filters.end(), f) == monoView_.filters.end()) monoView_.filters.push_back(f);
     Eye e;
-    e.source = v;
+    e.source = &monoView_;
     e.position = v->camera->transform().position();
     e.view = poseToView(e.position, v->camera->transform().rotation());
     e.projection = cameraProjection(*v->camera, static_cast<float>(width_) / static_cast<float>(height_));

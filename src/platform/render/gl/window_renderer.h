@@ -141,6 +141,7 @@ class WindowRenderer {
   Stats stats_;
   Vec3 eyePositions_[2]{};
   Vec4 eyeFrustum_[2]{};  // tangents of the eye views: left, right, bottom, top
+  FrameSnapshot::View monoView_{};
   std::vector<DrawItem> items_;
   std::vector<std::pair<float, size_t>> order_;
   std::unordered_map<const Material*, MaterialState> materials_;
