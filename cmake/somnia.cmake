@@ -12,9 +12,9 @@ function(somnia_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# somnia_test(NAME SOURCES... [DEPS ...] [ENVIRONMENT VAR=VALUE...])  -- a GoogleTest executable registered with CTest
+# somnia_test(NAME SOURCES... [DEPS ...])  -- a GoogleTest executable registered with CTest
 function(somnia_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${SOMNIA_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
@@ -22,11 +22,7 @@ function(somnia_test name)
   somnia_link_components(${name})
   target_compile_definitions(${name} PRIVATE SOMNIA_CONTENT_DIR="${SOMNIA_CONTENT_DIR}"
                                              SOMNIA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  if(ARG_ENVIRONMENT)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENVIRONMENT}")
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # somnia_bench(NAME SOURCES... [DEPS ...])  -- a Google Benchmark executable
