@@ -1,7 +1,5 @@
 // The engine's per-frame and per-message costs against the plain C++ they replace, and the load time of a
 // large scene file. Each case runs beside its baseline, and the run ends with a table of ratios and goals.
-#include <unistd.h>
-
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -11,6 +9,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "timing_reporter.h"
 #include <yaml-cpp/yaml.h>
 
 #include "platform/core/engine.h"
@@ -275,25 +275,10 @@ constexpr Goal kGoals[] = {
     {"LoadAndStartScene2000", nullptr, 50},
 };
 
-// Prints the usual table, then each case against its baseline or goal (medians when cases are repeated).
-class GoalReporter : public benchmark::ConsoleReporter {
- public:
-  GoalReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations <= 0) continue;
-      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      if (run.run_type == Run::RT_Iteration)
-        last_[run.run_name.function_name] = seconds;
-      else if (run.aggregate_name == "median")
-        median_[run.run_name.function_name] = seconds;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto& out = GetOutputStream();
-    out << "\nAgainst goals" << (median_.empty() ? "" : " (medians)") << ":\n";
+// After the table: each case against its baseline or goal.
+class GoalReporter : public bench::TimingReporter {
+  void printSummary(std::ostream& out) override {
+    out << "\nAgainst goals" << medianNote() << ":\n";
     for (const Goal& goal : kGoals) {
       auto time = seconds(goal.name);
       if (!time) continue;
@@ -319,25 +304,12 @@ class GoalReporter : public benchmark::ConsoleReporter {
       out << line;
     }
   }
-
- private:
-  std::optional<double> seconds(const std::string& name) const {
-    if (auto it = median_.find(name); it != median_.end()) return it->second;
-    if (auto it = last_.find(name); it != last_.end()) return it->second;
-    return std::nullopt;
-  }
-  std::map<std::string, double> last_;
-  std::map<std::string, double> median_;
 };
 
 }  // namespace
 }  // namespace somnia
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   somnia::GoalReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return somnia::bench::runBenchmarks(argc, argv, reporter);
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "timing_reporter.h"
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/physics/navigation.h"
@@ -259,50 +261,29 @@ void NavigationUpdate(benchmark::State& state) {
 }
 BENCHMARK(NavigationUpdate)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table, then how many times slower the brute-force loop is than the world's ray
-// cast at each collider count, and the goals (medians when repeated).
-class GoalReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations <= 0) continue;
-      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type != Run::RT_Iteration && !median) continue;
-      std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
-      if (median || !seconds_.count(name)) seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto& out = GetOutputStream();
-    out << "\nAgainst goals" << (seconds_.empty() ? "" : " (medians when repeated)") << ":\n";
+// After the table: how many times faster the world's ray cast is than the brute-force loop, and the goals.
+class GoalReporter : public somnia::bench::TimingReporter {
+  void printSummary(std::ostream& out) override {
+    out << "\nAgainst goals" << medianNote() << ":\n";
     for (const char* count : {"1000", "10000"}) {
-      auto world = seconds_.find(std::string("Raycast/") + count);
-      auto brute = seconds_.find(std::string("RaycastBruteForce/") + count);
-      if (world == seconds_.end() || brute == seconds_.end()) continue;
-      double speedup = brute->second / world->second, micros = world->second * 1e6;
+      auto world = seconds(std::string("Raycast/") + count);
+      auto brute = seconds(std::string("RaycastBruteForce/") + count);
+      if (!world || !brute) continue;
+      double speedup = *brute / *world, micros = *world * 1e6;
       out << "  ray cast, " << count << " colliders: " << micros << " us, " << speedup << "x faster than brute force";
       if (std::string(count) == "10000")
         out << " (goal < 5 us and >= 20x)  " << (micros < 5.0 && speedup >= 20.0 ? "ok" : "MISSED");
       out << "\n";
     }
-    if (auto step = seconds_.find("StepTriggersAndBodies"); step != seconds_.end())
-      out << "  step, 500 triggers + 50 bodies: " << step->second * 1e3 << " ms (goal < 1 ms)  "
-          << (step->second < 1e-3 ? "ok" : "MISSED") << "\n";
+    if (auto step = seconds("StepTriggersAndBodies"))
+      out << "  step, 500 triggers + 50 bodies: " << *step * 1e3 << " ms (goal < 1 ms)  " << (*step < 1e-3 ? "ok" : "MISSED")
+          << "\n";
   }
-
- private:
-  std::map<std::string, double> seconds_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   GoalReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return somnia::bench::runBenchmarks(argc, argv, reporter);
 }

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "timing_reporter.h"
+
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/physics/components/collider.h"
@@ -248,55 +250,29 @@ void FirstRaycastOfAPhase(benchmark::State& state) {
 }
 BENCHMARK(FirstRaycastOfAPhase)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table, then the component cases against their baselines and the goals (medians when
-// repeated).
-class GoalReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations <= 0) continue;
-      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type != Run::RT_Iteration && !median) continue;
-      std::string name = run.run_name.function_name;
-      if (median || !seconds_.count(name))
-        seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+// After the table: the component cases against their bare-world baselines and the goals.
+class GoalReporter : public bench::TimingReporter {
+  void printSummary(std::ostream& out) override {
+    out << "\nAgainst goals" << medianNote() << ":\n";
+    if (auto step = seconds("ComponentStep")) {
+      out << "  fixed step, 500 triggers + 50 bodies through the components: " << *step * 1e3 << " ms";
+      if (auto layer = seconds("LayerStep")) out << ", " << *step / *layer << "x the bare world's step";
+      out << " (goal < 1 ms)  " << (*step < 1e-3 ? "ok" : "MISSED") << "\n";
     }
+    if (auto ray = seconds("ComponentRaycast")) {
+      out << "  Physics::raycast, 10,000 colliders: " << *ray * 1e6 << " us";
+      if (auto layer = seconds("LayerRaycast")) out << ", " << *ray / *layer << "x the bare world's ray cast";
+      out << " (goal < 5 us)  " << (*ray < 5e-6 ? "ok" : "MISSED") << "\n";
+    }
+    if (auto first = seconds("FirstRaycastOfAPhase"))
+      out << "  first ray cast of a frame phase, syncing 10,000 colliders: " << *first * 1e6 << " us\n";
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto& out = GetOutputStream();
-    auto has = [&](const char* n) { return seconds_.count(n) != 0; };
-    out << "\nAgainst goals" << (seconds_.empty() ? "" : " (medians when repeated)") << ":\n";
-    if (has("ComponentStep")) {
-      double step = seconds_["ComponentStep"];
-      out << "  fixed step, 500 triggers + 50 bodies through the components: " << step * 1e3 << " ms";
-      if (has("LayerStep")) out << ", " << step / seconds_["LayerStep"] << "x the bare world's step";
-      out << " (goal < 1 ms)  " << (step < 1e-3 ? "ok" : "MISSED") << "\n";
-    }
-    if (has("ComponentRaycast")) {
-      double ray = seconds_["ComponentRaycast"];
-      out << "  Physics::raycast, 10,000 colliders: " << ray * 1e6 << " us";
-      if (has("LayerRaycast")) out << ", " << ray / seconds_["LayerRaycast"] << "x the bare world's ray cast";
-      out << " (goal < 5 us)  " << (ray < 5e-6 ? "ok" : "MISSED") << "\n";
-    }
-    if (has("FirstRaycastOfAPhase"))
-      out << "  first ray cast of a frame phase, syncing 10,000 colliders: " << seconds_["FirstRaycastOfAPhase"] * 1e6
-          << " us\n";
-  }
-
- private:
-  std::map<std::string, double> seconds_;
 };
 
 }  // namespace
 }  // namespace somnia
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   somnia::GoalReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return somnia::bench::runBenchmarks(argc, argv, reporter);
 }

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "timing_reporter.h"
+
 #include "platform/store/settings_store.h"
 
 namespace {
@@ -107,46 +109,19 @@ void StoreRead(benchmark::State& state) {
 }
 BENCHMARK(StoreRead);
 
-// Prints the usual table, then every case's time per iteration relative to the baseline (the
-// median when the cases are repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations <= 0) continue;
-      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      if (run.run_type == Run::RT_Iteration) {
-        last_[run.run_name.function_name + argsOf(run)] = seconds;
-      } else if (run.aggregate_name == "median") {
-        median_[run.run_name.function_name + argsOf(run)] = seconds;
-      }
-    }
+// After the table: every case's time per iteration relative to the baseline.
+class RatioReporter : public somnia::bench::TimingReporter {
+  void printSummary(std::ostream& out) override {
+    auto baseline = seconds(kBaseline);
+    if (!baseline) return;
+    out << "\nTime relative to " << kBaseline << medianNote() << ":\n";
+    for (const auto& [name, time] : allSeconds()) out << "  " << name << ": " << time / *baseline << "\n";
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::map<std::string, double> seconds = last_;
-    for (const auto& [name, time] : median_) seconds[name] = time;
-    auto baseline = seconds.find(kBaseline);
-    if (baseline == seconds.end()) return;
-    GetOutputStream() << "\nTime relative to " << kBaseline << (median_.empty() ? "" : " (medians)") << ":\n";
-    for (const auto& [name, time] : seconds) GetOutputStream() << "  " << name << ": " << time / baseline->second << "\n";
-  }
-
- private:
-  static std::string argsOf(const Run& run) { return run.run_name.args.empty() ? "" : "/" + run.run_name.args; }
-
-  std::map<std::string, double> last_;
-  std::map<std::string, double> median_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return somnia::bench::runBenchmarks(argc, argv, reporter);
 }
