@@ -1,5 +1,8 @@
 #include "app/headless_run.h"
 
+#include "app/game_components.h"
+#include "platform/core/registry.h"
+
 #include <cstdio>
 #include <fstream>
 
@@ -16,6 +19,7 @@ namespace somnia {
 
 int runHeadless(const HeadlessOptions& o) {
   std::filesystem::path content = o.contentDir.empty() ? std::filesystem::path(SOMNIA_CONTENT_DIR) : std::filesystem::path(o.contentDir);
+  registerGameComponents(ComponentRegistry::instance());
   EngineConfig config{content, true, o.seed, o.screen};
   Engine engine(config);
   engine.log().addSink(stdoutSink());

@@ -20,7 +20,9 @@
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui_module.h"
+#include "app/game_components.h"
 #include "app/imgui_gui.h"
+#include "platform/core/registry.h"
 
 #ifndef SOMNIA_CONTENT_DIR
 #define SOMNIA_CONTENT_DIR "content"
@@ -177,6 +179,7 @@ WindowResult runWindow(const WindowOptions& o) {
 
   std::filesystem::path content = o.run.contentDir.empty() ? std::filesystem::path(SOMNIA_CONTENT_DIR) : std::filesystem::path(o.run.contentDir);
   SceneLoadTracker loads;  // before the engine, whose scene source reports to it
+  registerGameComponents(ComponentRegistry::instance());
   Engine engine(EngineConfig{content, false, o.run.seed, Screen{drawW, drawH}});
   engine.log().addSink(stdoutSink());
   if (logFile)

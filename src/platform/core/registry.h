@@ -68,6 +68,17 @@ class ComponentRegistry {
   std::vector<const ComponentType*> all() const;
   template <class T> const ComponentType* findByCppType() const;
 
+  // Registers T under `name`, made by `make` when given (a family member's constants). Registering the same
+  // name again for the same C++ type is a no-op, so an area's registration function may run twice.
+  template <class T>
+  const ComponentType& add(const char* name, std::function<std::unique_ptr<T>()> make = {});
+  // A family of near-identical classes: one registered type per row (named by the row's `type`), each made by
+  // `make(row)`.
+  template <class T, class Rows, class Make>
+  void addFamily(const Rows& rows, Make make) {
+    for (const auto& row : rows) add<T>(row.type, [&row, make] { return make(row); });
+  }
+
  private:
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> types_;
 };
@@ -112,6 +123,18 @@ class TypeBuilder {
     return *this;
   }
 
+  // A message answered by a callable taking the component (and optionally the argument), for generated
+  // messages such as one per build index.
+  template <class F>
+    requires(!std::is_member_function_pointer_v<F> &&
+             (std::is_invocable_v<F, T&> || std::is_invocable_v<F, T&, const MessageArg&>))
+  TypeBuilder& message(const char* name, F callable) {
+    if constexpr (std::is_invocable_v<F, T&, const MessageArg&>)
+      type_.messages.push_back({MessageId(name), false, [callable](Component& c, const MessageArg& a) { callable(static_cast<T&>(c), a); }});
+    else
+      type_.messages.push_back({MessageId(name), false, [callable](Component& c, const MessageArg&) { callable(static_cast<T&>(c)); }});
+    return *this;
+  }
   TypeBuilder& message(const char* name, void (T::*method)()) {
     type_.messages.push_back({MessageId(name), false, [method](Component& c, const MessageArg&) { (static_cast<T&>(c).*method)(); }});
     return *this;
@@ -175,6 +198,12 @@ const ComponentType& registerComponent(const char* name, std::function<std::uniq
   auto fresh = type.create();
   type.defaults = detail::defaultsOf(type, *fresh);
   return ComponentRegistry::instance().add(std::move(type));
+}
+
+template <class T>
+const ComponentType& ComponentRegistry::add(const char* name, std::function<std::unique_ptr<T>()> make) {
+  if (const ComponentType* existing = find(name); existing && existing->cppType == typeid(T)) return *existing;
+  return registerComponent<T>(name, std::move(make));
 }
 
 template <class T>
