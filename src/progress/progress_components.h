@@ -1,0 +1,7 @@
+#pragma once
+namespace somnia {
+class ComponentRegistry;
+
+// Registers the timers, time displays, counters, verdicts and the countdown (idempotent).
+void registerProgressComponents(ComponentRegistry& registry);
+}  // namespace somnia
