@@ -1,0 +1,127 @@
+// A chapter frame in which every timer class runs and every scoreboard shows its time: six writes and six
+// saves of the settings store on a file, six reads and texts. Its cost is set against a 60 Hz frame and
+// against one raw SQLite commit of one value, run in the same program.
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "timing_reporter.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/store/settings_store.h"
+#include "progress/chapter_timing.h"
+#include "progress/progress_components.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBaseline = "RawCommit";
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "somnia-progress-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
+    path_ = pattern;
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  fs::path operator/(const char* name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+void check(sqlite3* db, int result, int expected) {
+  if (result != expected) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// One value written and committed, in the store's table and journal settings.
+void RawCommit(benchmark::State& state) {
+  TempDir dir;
+  sqlite3* db = nullptr;
+  check(db, sqlite3_open((dir / "raw.db").c_str(), &db), SQLITE_OK);
+  check(db,
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                     "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+  sqlite3_stmt* upsert = nullptr;
+  check(db,
+        sqlite3_prepare_v3(db,
+                           "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
+                           "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                           -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr),
+        SQLITE_OK);
+  float time = 0;
+  for (auto _ : state) {
+    time += 1.0f / 60.0f;
+    sqlite3_bind_text(upsert, 1, "totaltimeChap3", -1, SQLITE_STATIC);
+    sqlite3_bind_text(upsert, 2, "float", -1, SQLITE_STATIC);
+    sqlite3_bind_double(upsert, 3, time);
+    check(db, sqlite3_step(upsert), SQLITE_DONE);
+    sqlite3_reset(upsert);
+  }
+  sqlite3_finalize(upsert);
+  sqlite3_close(db);
+}
+BENCHMARK(RawCommit);
+
+// A whole engine frame of a scene with `timers` of the six timer classes and as many displays.
+void ChapterFrame(benchmark::State& state) {
+  somnia::registerProgressComponents(somnia::ComponentRegistry::instance());
+  TempDir dir;
+  somnia::Engine engine;
+  engine.setSettings(somnia::SettingsStore::open(dir / "settings.db"));
+  engine.startScene(std::make_unique<somnia::Scene>("chapter", 0));
+  for (int i = 0; i < state.range(0); ++i) {
+    engine.scene().createObject("Timer").addComponent(somnia::kChapterTimers[i].type);
+    somnia::GameObject& board = engine.scene().createObject("Board");
+    board.addComponent("TextMesh");
+    board.addComponent(somnia::kTimeDisplays[i].type);
+  }
+  engine.runFrame(1.0f / 60.0f);  // the starts
+  // The slow frames too: SQLite folds its log back into the file (with a sync) inside one commit in many.
+  std::chrono::steady_clock::duration worst{};
+  double overOneMs = 0;
+  for (auto _ : state) {
+    const auto before = std::chrono::steady_clock::now();
+    engine.runFrame(1.0f / 60.0f);
+    const auto took = std::chrono::steady_clock::now() - before;
+    worst = std::max(worst, took);
+    if (took > std::chrono::milliseconds(1)) ++overOneMs;
+  }
+  state.counters["over_1ms"] = overOneMs;
+  state.counters["worst_us"] = std::chrono::duration<double, std::micro>(worst).count();
+}
+BENCHMARK(ChapterFrame)->Arg(0)->Arg(6);
+
+class ProgressReporter : public somnia::bench::TimingReporter {
+  void printSummary(std::ostream& out) override {
+    auto baseline = seconds(kBaseline);
+    auto empty = seconds("ChapterFrame/0");
+    auto full = seconds("ChapterFrame/6");
+    if (!baseline || !empty || !full) return;
+    const double cost = *full - *empty;
+    out << "\nSix timers and six displays" << medianNote() << ": " << cost * 1e6 << " us a frame, "
+        << 100.0 * cost / kFrameSeconds << " % of a 60 Hz frame (goal: at most 2 %), " << cost / *baseline
+        << " raw commits of one value\n";
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ProgressReporter reporter;
+  return somnia::bench::runBenchmarks(argc, argv, reporter);
+}
