@@ -134,6 +134,34 @@ TEST(ChapterTimesAcrossRuns, PlayingAChapterTwiceAddsBothPlays) {
   std::filesystem::remove_all(dir);
 }
 
+// The scoreboard prefab in a room: every row shows its stored time and the verdicts their rewards.
+TEST(ChapterTimesAcrossRuns, TheScoreboardShowsTheStoredTimesAndVerdicts) {
+  const auto dir = std::filesystem::temp_directory_path() / ("somnia-scoreboard-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const auto settings = dir / "settings.db";
+  {
+    auto store = SettingsStore::open(settings);
+    store->setFloat(keys::totaltime, 2843.6f);
+    store->setFloat(keys::totaltimeChap[1], 1375.9f);
+    store->save();
+  }
+  std::string output;
+  nlohmann::json state = testing::runGame("scoreboard_room.yaml", settings, 3, &output);
+  EXPECT_EQ(output, "[frame 0] scene: scoreboard_room\n") << "no error or warning";
+  auto shown = [&](const std::string& path) { return testing::dumpedComponent(state, path, "TextMesh")["fields"]["text"]; };
+  EXPECT_EQ(shown("Scoreboard/RunTime"), "00h:47m:23s");
+  EXPECT_EQ(shown("Scoreboard/Chapter1Time"), "00h:00m:00s");
+  EXPECT_EQ(shown("Scoreboard/Chapter2Time"), "00h:22m:55s");
+  EXPECT_EQ(shown("Scoreboard/Deaths"), "Not bad, You're dead 2 times");
+  EXPECT_EQ(shown("Scoreboard/Posters"), "Not Bad, You found 3/5 poster");
+  for (const auto& object : state["objects"]) {
+    const std::string path = object["path"];
+    if (!path.starts_with("Scoreboard/Rewards/")) continue;
+    EXPECT_EQ(object["activeSelf"], path.ends_with("Medal") || path.ends_with("Stars")) << path;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A chapter played in a child process killed at some moment: the file keeps a time at least as late as the
 // last frame the child had finished, and opens cleanly.
 TEST(ChapterTimesAcrossRuns, AKilledGameKeepsTheTimeOfItsLastFinishedFrame) {

@@ -30,10 +30,12 @@ class ProgressTest : public MenuTest {
 };
 
 // The game run headless in a process of its own on a scene file of tests/progress/content; returns its
-// state dump.
-inline nlohmann::json runGame(const std::string& sceneFile, const std::filesystem::path& settings, int frames) {
+// state dump, and its output in `output` when given.
+inline nlohmann::json runGame(const std::string& sceneFile, const std::filesystem::path& settings, int frames,
+                              std::string* output = nullptr) {
   const std::string binary = std::string(SOMNIA_BINARY_DIR) + "/src/app/somnia";
   const std::filesystem::path dump = settings.parent_path() / "state.json";
+  const std::filesystem::path log = settings.parent_path() / "output.txt";
   std::vector<std::string> args = {binary, "--headless", "--scene",
                                    std::string(SOMNIA_TEST_CONTENT_DIR) + "/" + sceneFile, "--settings",
                                    settings.string(), "--frames", std::to_string(frames), "--dump-state",
@@ -41,16 +43,21 @@ inline nlohmann::json runGame(const std::string& sceneFile, const std::filesyste
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  std::filesystem::create_directories(settings.parent_path());
+  posix_spawn_file_actions_t toFile;
+  posix_spawn_file_actions_init(&toFile);
+  posix_spawn_file_actions_addopen(&toFile, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, binary.c_str(), &quiet, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&quiet);
+  int spawned = posix_spawn(&pid, binary.c_str(), &toFile, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&toFile);
   if (spawned != 0) throw std::runtime_error("cannot start " + binary);
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the game run failed");
+  if (output) {
+    std::ifstream in(log);
+    output->assign(std::istreambuf_iterator<char>(in), {});
+  }
   return nlohmann::json::parse(std::ifstream(dump));
 }
 
