@@ -1,9 +1,6 @@
 // A chapter frame in which every timer class runs and every scoreboard shows its time: six writes and six
 // saves of the settings store on a file, six reads and texts. Its cost is set against a 60 Hz frame and
 // against one raw SQLite commit of one value, run in the same program.
-#include <sqlite3.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "raw_commit.h"
 #include "timing_reporter.h"
 
 #include "platform/core/engine.h"
@@ -22,58 +20,20 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kBaseline = "RawCommit";
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "somnia-progress-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
-    path_ = pattern;
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  fs::path operator/(const char* name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-void check(sqlite3* db, int result, int expected) {
-  if (result != expected) throw std::runtime_error(sqlite3_errmsg(db));
-}
+using somnia::bench::TempDir;
 
 // One value written and committed, in the store's table and journal settings.
 void RawCommit(benchmark::State& state) {
   TempDir dir;
-  sqlite3* db = nullptr;
-  check(db, sqlite3_open((dir / "raw.db").c_str(), &db), SQLITE_OK);
-  check(db,
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-                     "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
-  sqlite3_stmt* upsert = nullptr;
-  check(db,
-        sqlite3_prepare_v3(db,
-                           "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
-                           "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                           -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr),
-        SQLITE_OK);
+  somnia::bench::RawCommitter raw(dir / "raw.db");
   float time = 0;
   for (auto _ : state) {
     time += 1.0f / 60.0f;
-    sqlite3_bind_text(upsert, 1, "totaltimeChap3", -1, SQLITE_STATIC);
-    sqlite3_bind_text(upsert, 2, "float", -1, SQLITE_STATIC);
-    sqlite3_bind_double(upsert, 3, time);
-    check(db, sqlite3_step(upsert), SQLITE_DONE);
-    sqlite3_reset(upsert);
+    raw.commit("totaltimeChap3", time);
   }
-  sqlite3_finalize(upsert);
-  sqlite3_close(db);
 }
 BENCHMARK(RawCommit);
 
