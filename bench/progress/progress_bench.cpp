@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,22 @@ void RawCommit(benchmark::State& state) {
 }
 BENCHMARK(RawCommit);
 
+// Runs `frame` for every iteration and reports the slow ones too: now and then SQLite folds its log back
+// into the file, with a sync, inside one of the commits.
+template <class Frame>
+void timeFrames(benchmark::State& state, Frame frame) {
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const auto before = std::chrono::steady_clock::now();
+    frame();
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before).count());
+  }
+  std::sort(micros.begin(), micros.end());
+  state.counters["over_1ms"] = static_cast<double>(micros.end() - std::upper_bound(micros.begin(), micros.end(), 1000.0));
+  state.counters["p999_us"] = micros[micros.size() * 999 / 1000];
+  state.counters["worst_us"] = micros.back();
+}
+
 // A whole engine frame of a scene with `timers` of the six timer classes and as many displays.
 void ChapterFrame(benchmark::State& state) {
   somnia::registerProgressComponents(somnia::ComponentRegistry::instance());
@@ -51,20 +68,23 @@ void ChapterFrame(benchmark::State& state) {
     board.addComponent(somnia::kTimeDisplays[i].type);
   }
   engine.runFrame(1.0f / 60.0f);  // the starts
-  // The slow frames too: SQLite folds its log back into the file (with a sync) inside one commit in many.
-  std::chrono::steady_clock::duration worst{};
-  double overOneMs = 0;
-  for (auto _ : state) {
-    const auto before = std::chrono::steady_clock::now();
-    engine.runFrame(1.0f / 60.0f);
-    const auto took = std::chrono::steady_clock::now() - before;
-    worst = std::max(worst, took);
-    if (took > std::chrono::milliseconds(1)) ++overOneMs;
-  }
-  state.counters["over_1ms"] = overOneMs;
-  state.counters["worst_us"] = std::chrono::duration<double, std::micro>(worst).count();
+  timeFrames(state, [&] { engine.runFrame(1.0f / 60.0f); });
 }
 BENCHMARK(ChapterFrame)->Arg(0)->Arg(6);
+
+// For comparison, what the frame's saves would cost if they shared one commit: the six times written,
+// then one save.
+void SixTimesOneSave(benchmark::State& state) {
+  TempDir dir;
+  auto store = somnia::SettingsStore::open(dir / "settings.db");
+  float time = 0;
+  timeFrames(state, [&] {
+    time += 1.0f / 60.0f;
+    for (const somnia::ChapterTimerRow& row : somnia::kChapterTimers) store->setFloat(row.key, time);
+    store->save();
+  });
+}
+BENCHMARK(SixTimesOneSave);
 
 class ProgressReporter : public somnia::bench::TimingReporter {
   void printSummary(std::ostream& out) override {
@@ -76,6 +96,9 @@ class ProgressReporter : public somnia::bench::TimingReporter {
     out << "\nSix timers and six displays" << medianNote() << ": " << cost * 1e6 << " us a frame, "
         << 100.0 * cost / kFrameSeconds << " % of a 60 Hz frame (goal: at most 2 %), " << cost / *baseline
         << " raw commits of one value\n";
+    if (auto shared = seconds("SixTimesOneSave"))
+      out << "The same six times sharing one commit: " << *shared * 1e6 << " us, " << *shared / *baseline
+          << " raw commits\n";
   }
 };
 
