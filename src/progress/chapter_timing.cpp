@@ -38,6 +38,12 @@ float& ChapterTimer::timerOf(std::string_view type) {
   throw std::out_of_range("no chapter timer class " + std::string(type));
 }
 
+nlohmann::json ChapterTimer::dumpTimers() {
+  nlohmann::json all = nlohmann::json::object();
+  for (const ChapterTimerRow& row : kChapterTimers) all[row.type] = timerOf(row.type);
+  return all;
+}
+
 void ChapterTimer::start() { timer() = engine().settings().getFloat(row_.key, 0.0f); }
 
 void ChapterTimer::update() {

@@ -1,6 +1,7 @@
 #pragma once
 // Play times of the run and of five chapters: timers that add the scaled frame time to a class-wide time
 // and save it every frame, and scoreboard displays that show a stored time as hours, minutes and seconds.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/core/registry.h"
@@ -26,6 +27,8 @@ class ChapterTimer : public Component {
   float& timer() const { return timerOf(row_.type); }
   // The class-wide time of a timer class ("ScoreboardTotaltime_chap3"); throws std::out_of_range for others.
   static float& timerOf(std::string_view type);
+  // Every timer class's time by class name, for state dumps.
+  static nlohmann::json dumpTimers();
   static void describe(TypeBuilder<ChapterTimer>&) {}
 
  private:

@@ -85,6 +85,12 @@ float& classCounter(std::string_view managerType) {
   throw std::out_of_range("no counter of a manager class " + std::string(managerType));
 }
 
+nlohmann::json dumpClassCounters() {
+  nlohmann::json all = nlohmann::json::object();
+  for (const NamedCounter& counter : counters) all[counter.type] = counter.value;
+  return all;
+}
+
 void Activator::add(float amount) {
   for (const char* manager : row_.counts)
     if (manager) classCounter(manager) += amount;

@@ -1,6 +1,7 @@
 #pragma once
 // Deaths, posters, scores and runes: activators that count when their object becomes active, and managers
 // that read the counts every frame to write verdicts and show or hide reward objects.
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "platform/core/registry.h"
@@ -12,6 +13,8 @@ namespace somnia {
 // The class-wide `Counter` of a manager class ("GameOverManager2", "RuneManager", ...): created at 0 with the
 // process and never reset or stored. Throws std::out_of_range for a name that is not a manager class.
 float& classCounter(std::string_view managerType);
+// Every manager class's counter by class name, for state dumps.
+nlohmann::json dumpClassCounters();
 
 // An activator class: the manager classes whose counters it adds 1 to when its object becomes active,
 // and whether it takes 1 off again when the object becomes inactive or its scene ends.

@@ -1,6 +1,7 @@
 #include "progress/progress_components.h"
 
 #include "platform/core/registry.h"
+#include "platform/core/state_dump.h"
 #include "progress/chapter_timing.h"
 #include "progress/countdown_timer.h"
 #include "progress/counters.h"
@@ -17,6 +18,9 @@ void registerProgressComponents(ComponentRegistry& registry) {
   registry.addFamily<TargetManager>(kTargets, [](const TargetRow& row) { return std::make_unique<TargetManager>(row); });
   registry.add<ScoreManager>("ScoreManager");
   registry.add<CountdownTimer>("CountdownTimer");
+  // Class-wide state lives for the process and is never stored: the state dump is where a run shows it.
+  addClassWideDump("counters", dumpClassCounters);
+  addClassWideDump("timers", &ChapterTimer::dumpTimers);
 }
 
 }  // namespace somnia

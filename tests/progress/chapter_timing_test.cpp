@@ -129,6 +129,7 @@ TEST(ChapterTimesAcrossRuns, PlayingAChapterTwiceAddsBothPlays) {
   nlohmann::json second = testing::runGame("chapter3.yaml", settings, 90);
   EXPECT_NEAR(second["settings"]["totaltimeChap3"].get<double>(), 2.5, 1e-4);
   EXPECT_NEAR(second["settings"]["totaltime"].get<double>(), 2.5, 1e-4);
+  EXPECT_NEAR(second["classWide"]["timers"]["ScoreboardTotaltime_chap3"].get<double>(), 2.5, 1e-4);
   // The board shows the time saved up to the frame before its own: the timer stands after it in the scene.
   EXPECT_EQ(testing::dumpedComponent(second, "Scoreboard", "TextMesh")["fields"]["text"], "00h:00m:02s");
   std::filesystem::remove_all(dir);

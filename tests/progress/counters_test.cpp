@@ -240,6 +240,7 @@ TEST(CountersAcrossRuns, ANewProcessStartsCountingAfresh) {
     nlohmann::json state = testing::runGame("deaths.yaml", dir / "settings.db", 5);
     EXPECT_EQ(testing::dumpedComponent(state, "Verdict", "TextMesh")["fields"]["text"], "Nice ! You're dead 1 time");
     EXPECT_EQ(state["settings"].size(), 0u) << "counters are never stored";
+    EXPECT_EQ(state["classWide"]["counters"]["GameOverManager2"], 1.0) << "but the dump shows them";
   }
   std::filesystem::remove_all(dir);
 }
