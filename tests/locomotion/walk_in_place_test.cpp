@@ -47,7 +47,6 @@ class WalkInPlaceTest : public LocomotionTest {
       feed();
       steps(1);
       p.walkingSteps += f.walking();
-      if (getenv("DBG")) printf("t=%.2f a=%.2f walk=%d Dacc=%.2f up=%.2f low=%.2f pos=%.3f %.3f %.3f\n", engine.time().fixedTime, acceleration.y, f.walking(), f.Dacc, f.upCrossingTime(), f.lowCrossingTime(), stepper->transform().position().x, stepper->transform().position().y, stepper->transform().position().z);
       p.jumps += f.jumping && !wasJumping;
       wasJumping = f.jumping;
     }
