@@ -100,7 +100,6 @@ class GazeWalking : public LocomotionScene, public ::testing::WithParamInterface
 TEST_P(GazeWalking, WithNoModeStoredTheRigWalksByGaze) {
   const SceneCase& c = GetParam();
   Outcome r = play(kTimelines / c.timeline, c.seconds);
-  EXPECT_TRUE(r.enabled("Player", "CharacterController"));
   EXPECT_FALSE(r.active("Player/Body")) << "the walking-in-place body stays hidden";
   c.check(r);
 }
@@ -110,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SceneCase{"ToggleWalkStopsAtTheWall", "toggle_walk_to_the_wall.yaml", 12,
                   [](const Outcome& r) {
+                    EXPECT_TRUE(r.enabled("Player", "CharacterController"));
                     const glm::vec3 p = r.position("Player");
                     EXPECT_NEAR(p.z, 14 - 0.15f - 0.3f, 0.15f) << "the wall's face less the body's radius";
                     EXPECT_NEAR(p.x, 0, 0.05f);
@@ -128,6 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_GT(p.z, 7.4f);
                     EXPECT_NEAR(p.y, 0.9f, 0.15f) << "on top of the stairs";
                   }},
+        SceneCase{"AGamepadStickWalksInTheViewsFrame", "gamepad_stick.yaml", 5,
+                  [](const Outcome& r) {
+                    const glm::vec3 p = r.position("Player");
+                    EXPECT_NEAR(p.z, 3.0f, 0.1f) << "two seconds at 1.5 m/s";
+                    EXPECT_NEAR(p.x, 0.75f, 0.1f) << "a second at half of it";
+                  }},
         SceneCase{"WaypointsCarryThePlayerAroundTheRing", "waypoint_ring.yaml", 9,
                   [](const Outcome& r) {
                     const glm::vec3 p = r.position("Player");
@@ -137,8 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_TRUE(r.active("Waypoints/W3"));
                     EXPECT_FALSE(r.active("Waypoints/W4"));
                   }},
-        SceneCase{"TheWalkableAreaStopsThePlayerAtTheCratesEdge", "walkable_area.yaml", 19,
+        SceneCase{"TheWalkableAreaStopsThePlayerAtTheCratesEdge", "walkable_area.yaml", 21,
                   [](const Outcome& r) {
+                    EXPECT_FALSE(r.enabled("Player", "CharacterController")) << "switched off by Navigate";
                     // The straight way to the point meets the crate, grown by the agent's radius, at (1.8, 18.5).
                     const glm::vec3 p = r.position("Player");
                     EXPECT_NEAR(p.x, 1.8f, 0.5f) << "at the crate's edge, not behind it";
