@@ -1,5 +1,6 @@
 #include "app/game_components.h"
 
+#include "locomotion/locomotion_components.h"
 #include "platform/core/registry.h"
 #include "progress/progress_components.h"
 
@@ -9,6 +10,7 @@ void registerGameComponents(ComponentRegistry& registry) {
   // Areas that still register from static initialisers are linked whole into the executables; the areas
   // listed here register explicitly, in this order.
   registerProgressComponents(registry);
+  registerLocomotionComponents(registry);
 }
 
 }  // namespace somnia
