@@ -1,5 +1,6 @@
 #include "effects/effects_components.h"
 
+#include "effects/auto_writer.h"
 #include "effects/camera_shake.h"
 #include "effects/light_effects.h"
 
@@ -17,6 +18,8 @@ void registerEffectsComponents(ComponentRegistry& registry) {
   registry.addFamily<PixelLightBudget>(PixelLightBudget::kRows,
                                        [](const PixelLightBudget::Row& row) { return std::make_unique<PixelLightBudget>(row); });
   registry.add<fanRotate>("fanRotate");
+
+  registry.add<AutoWriter>("AutoWriter");
 }
 
 }  // namespace somnia
