@@ -4,6 +4,7 @@
 #include "effects/camera_shake.h"
 #include "effects/light_effects.h"
 #include "effects/presentation.h"
+#include "effects/sound_sequences.h"
 
 namespace somnia {
 
@@ -31,6 +32,10 @@ void registerEffectsComponents(ComponentRegistry& registry) {
   registry.add<LightMapData>("LightMapData");
   registry.add<LightmappingManager>("LightmappingManager");
   registerLightMapDataLoader();
+
+  registry.add<HauntedVentriloquistSound>("HauntedVentriloquistSound");
+  registry.add<SetupMicrophone>("SetupMicrophone");
+  registry.add<AmbsionicsFilter>("AmbsionicsFilter");
 }
 
 }  // namespace somnia
