@@ -121,19 +121,8 @@ BENCHMARK(AmbisonicFilterBlock);
 class GoalReporter : public bench::TimingReporter {
   void printSummary(std::ostream& out) override {
     out << "\nAgainst goals" << medianNote() << ":\n";
-    char line[256];
-    if (auto frame = seconds("EffectsPerFrame")) {
-      std::snprintf(line, sizeof line, "  %-22s %8.4f ms %-15s (goal < 0.1 ms)  %s\n", "EffectsPerFrame", *frame * 1e3, "",
-                    *frame * 1e3 < 0.1 ? "ok" : "OVER");
-      out << line;
-    }
-    auto filter = seconds("AmbisonicFilterBlock"), plain = seconds("PlainAmbisonicLoop");
-    if (filter && plain) {
-      const double ratio = *filter / *plain;
-      std::snprintf(line, sizeof line, "  %-22s %8.2fx %-16s (goal <= 1.5x)  %s\n", "AmbisonicFilterBlock", ratio,
-                    "PlainAmbisonicLoop", ratio <= 1.5 ? "ok" : "OVER");
-      out << line;
-    }
+    printGoal(out, "EffectsPerFrame", nullptr, 0.1);
+    printGoal(out, "AmbisonicFilterBlock", "PlainAmbisonicLoop", 1.5);
   }
 };
 

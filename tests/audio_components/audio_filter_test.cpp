@@ -3,17 +3,15 @@
 // concurrently with the frame. Built once more under ThreadSanitizer by scripts/test.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <thread>
 
-#include "audio/audio_test_util.h"
+#include "audio_components/wave_output.h"
 #include "platform/audio/components/audio_filter_chain.h"
 #include "platform/audio/components/audio_module.h"
 #include "platform/audio/components/audio_source_component.h"
@@ -55,9 +53,7 @@ class Gain : public Component {
     ++blocks;
     if (fail) throw std::runtime_error("gain failed");
   }
-  static void describe(TypeBuilder<Gain>& t) { t.field("gain", &Gain::gain); }
 };
-SOMNIA_COMPONENT(Gain);
 
 TEST(AudioFilterChain, RunsItsComponentsInOrderAndReportsFailuresOnTheMainThread) {
   Gain half, quarter;
@@ -127,28 +123,6 @@ TEST(AudioFilterChain, AComponentThatLeftTheChainIsNeverCalledAgain) {
 
 // --- on an output device (the mixer library's wave-file writer, so no sound card is needed) ---
 
-const std::filesystem::path kRoot = std::filesystem::path(SOMNIA_BINARY_DIR) / ("audio_filter_" + std::to_string(getpid()));
-
-bool configureOutput() {
-  static const bool done = [] {
-    std::filesystem::create_directories(kRoot / "sounds");
-    std::ofstream(kRoot / "openal.conf") << "[general]\ndrivers = wave\n[wave]\nfile = " << (kRoot / "out.wav").string()
-                                         << "\n";
-    setenv("ALSOFT_CONF", (kRoot / "openal.conf").c_str(), 1);
-    const auto bytes = test::makeWav(test::kWavFloat, 2, 48000, 32, std::vector<float>(2 * 48000, 0.25f));
-    std::ofstream(kRoot / "sounds/tone.wav", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return true;
-  }();
-  return done;
-}
-
-class RemoveFiles : public testing::Environment {
- public:
-  void TearDown() override { std::filesystem::remove_all(kRoot); }
-};
-const auto* const removeFiles = testing::AddGlobalTestEnvironment(new RemoveFiles);
-
 // Holds one block until the main thread has used the device, then lets the mixer go on.
 class Gate : public Component {
  public:
@@ -176,23 +150,13 @@ class Gate : public Component {
   }
   static void describe(TypeBuilder<Gate>&) {}
 };
-SOMNIA_COMPONENT(Gate);
 
-template <class F>
-bool runUntil(Engine& engine, F done, std::chrono::seconds limit = 20s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    engine.runFrame(1.0f / 60.0f);
-    std::this_thread::sleep_for(8ms);
-  }
-  return true;
-}
+using test::runUntil;
 
 TEST(AudioFilterOnOutput, TheFilterRunsOnTheMixingThreadOutsideTheDeviceLock) {
-  ASSERT_TRUE(configureOutput());
+  ComponentRegistry::instance().add<Gate>("Gate");
   EngineConfig config;
-  config.contentRoot = kRoot;
+  config.contentRoot = test::waveOutputRoot("audio_filter", 2);
   config.headless = false;
   Engine engine(config);
   LogCapture capture(engine.log());

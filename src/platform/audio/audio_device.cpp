@@ -232,6 +232,22 @@ void AudioDeviceCore::startMain(SourceState& s) {
   beginVoice(s, s.main, s.clip, offset);
 }
 
+ALuint AudioDeviceCore::streamBuffer(Voice& v) {
+  ALuint id = 0;
+  if (!v.spare.empty()) {
+    id = v.spare.back();
+    v.spare.pop_back();
+    return id;
+  }
+  alGetError();
+  alGenBuffers(1, &id);
+  if (alGetError() != AL_NO_ERROR) {
+    error("out of stream buffers for '" + (v.clip ? v.clip->name() : std::string()) + "'");
+    return 0;
+  }
+  return id;
+}
+
 void AudioDeviceCore::fillStream(SourceState& s, Voice& v, int64_t aheadDeviceFrames) {
   ALint processed = 0;
   alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
@@ -278,18 +294,8 @@ void AudioDeviceCore::fillStream(SourceState& s, Voice& v, int64_t aheadDeviceFr
         s.filter = nullptr;
       }
     }
-    ALuint id = 0;
-    if (!v.spare.empty()) {
-      id = v.spare.back();
-      v.spare.pop_back();
-    } else {
-      alGetError();
-      alGenBuffers(1, &id);
-      if (alGetError() != AL_NO_ERROR) {
-        error("out of stream buffers for '" + clip.name() + "'");
-        return;
-      }
-    }
+    const ALuint id = streamBuffer(v);
+    if (id == 0) return;
     alBufferData(id, formatFor(clip.channels()), scratch.data(), static_cast<ALsizei>(scratch.size() * sizeof(float)),
                  clip.frequency());
     alSourceQueueBuffers(v.source, 1, &id);
@@ -432,18 +438,8 @@ void AudioDeviceCore::queueStaged() {
             "' failed and was removed: " + b.failure);
       s.filter = nullptr;
     }
-    ALuint id = 0;
-    if (!v.spare.empty()) {
-      id = v.spare.back();
-      v.spare.pop_back();
-    } else {
-      alGetError();
-      alGenBuffers(1, &id);
-      if (alGetError() != AL_NO_ERROR) {
-        error("out of stream buffers for '" + (v.clip ? v.clip->name() : std::string()) + "'");
-        continue;
-      }
-    }
+    const ALuint id = streamBuffer(v);
+    if (id == 0) continue;
     alBufferData(id, formatFor(b.channels), b.samples.data(), static_cast<ALsizei>(b.samples.size() * sizeof(float)),
                  b.clipFrequency);
     alSourceQueueBuffers(v.source, 1, &id);

@@ -116,6 +116,8 @@ struct AudioDeviceCore {
   void startMain(SourceState& s);
   void refresh(SourceState& s, Voice& v);
   void fillStream(SourceState& s, Voice& v, int64_t aheadDeviceFrames);
+  // A spare buffer of the voice's ring, or a new one; 0 (with an error noted) when none can be made.
+  ALuint streamBuffer(Voice& v);
   void restartStream(SourceState& s, Voice& v, int64_t frame);
   int64_t voiceFrame(Voice& v);
   void startDue(int64_t now);
