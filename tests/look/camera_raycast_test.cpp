@@ -1,5 +1,6 @@
 // The camera's look-at messages, driven by real colliders, and the props that answer them.
 #include <gtest/gtest.h>
+#include "support/test_areas.h"
 
 #include <string>
 #include <vector>
@@ -27,7 +28,6 @@ class LookTestWatcher : public Component {
     t.message("lookedByCam_enter", &LookTestWatcher::entered).message("lookedByCam_exit", &LookTestWatcher::exited);
   }
 };
-SOMNIA_COMPONENT(LookTestWatcher);
 
 class CameraRaycastTest : public LookTest {
  protected:
@@ -174,4 +174,10 @@ TEST_F(CameraRaycastTest, ThePointerOverAPropsColliderDrivesPointerAndTapModes) 
 }
 
 }  // namespace
+}  // namespace somnia::testing
+
+namespace somnia::testing {
+void registerCameraRaycastTestComponents(ComponentRegistry& registry) {
+  addTestComponent<LookTestWatcher>(registry, "LookTestWatcher");
+}
 }  // namespace somnia::testing

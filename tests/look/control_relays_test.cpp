@@ -1,10 +1,11 @@
 // The click relay to actor-name receivers, the icon switch on "Fire1" and the self-hiding component.
 #include <gtest/gtest.h>
+#include "support/test_areas.h"
 
 #include <string>
 #include <vector>
 
-#include "core/engine_fixture.h"
+#include "support/engine_test.h"
 #include "gaze/control_relays.h"
 #include "triggers/destroy_self.h"
 
@@ -20,7 +21,6 @@ class LookTestActor : public Component {
   }
   static void describe(TypeBuilder<LookTestActor>& t) { t.message("Execute", &LookTestActor::execute); }
 };
-SOMNIA_COMPONENT(LookTestActor);
 
 class ControlRelaysTest : public EngineTest {};
 
@@ -113,4 +113,10 @@ TEST_F(ControlRelaysTest, SelfHidingTakesANewTimeOutAndRestartsItsCount) {
 }
 
 }  // namespace
+}  // namespace somnia::testing
+
+namespace somnia::testing {
+void registerControlRelaysTestComponents(ComponentRegistry& registry) {
+  addTestComponent<LookTestActor>(registry, "LookTestActor");
+}
 }  // namespace somnia::testing

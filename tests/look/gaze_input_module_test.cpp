@@ -1,11 +1,12 @@
 // The gaze as the pointer of on-screen controls: where it points, enter and exit on the way, and "Fire1"
 // turned into down, up and click on the click handler under the gaze.
 #include <gtest/gtest.h>
+#include "support/test_areas.h"
 
 #include <string>
 #include <vector>
 
-#include "core/engine_fixture.h"
+#include "support/engine_test.h"
 #include "gaze/gaze_input_module.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphics.h"
@@ -38,7 +39,6 @@ class LookTestControl : public Component,
   PointerEventData* clickedWith = nullptr;
   static void describe(TypeBuilder<LookTestControl>&) {}
 };
-SOMNIA_COMPONENT(LookTestControl);
 
 class GazeInputModuleTest : public EngineTest {
  protected:
@@ -137,4 +137,10 @@ TEST_F(GazeInputModuleTest, MovingTheGazeBetweenControlsExitsTheFirstBeforeEnter
 }
 
 }  // namespace
+}  // namespace somnia::testing
+
+namespace somnia::testing {
+void registerGazeInputModuleTestComponents(ComponentRegistry& registry) {
+  addTestComponent<LookTestControl>(registry, "LookTestControl");
+}
 }  // namespace somnia::testing

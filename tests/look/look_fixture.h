@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_fixture.h"
+#include "support/engine_test.h"
 #include "gaze/mouse_interaction.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_filter.h"

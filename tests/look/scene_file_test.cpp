@@ -1,7 +1,7 @@
 // Scene files write the look components' parameters by name.
 #include <gtest/gtest.h>
 
-#include "core/engine_fixture.h"
+#include "support/engine_test.h"
 #include "gaze/control_relays.h"
 #include "gaze/interaction_ray.h"
 #include "gaze/mouse_interaction.h"

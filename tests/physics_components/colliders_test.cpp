@@ -1,9 +1,9 @@
 #include "physics_components/physics_fixture.h"
+#include "support/test_areas.h"
 #include "platform/render/mesh_filter.h"
 
 namespace somnia {
 namespace testing {
-SOMNIA_COMPONENT(Recorder);
 }  // namespace testing
 
 namespace {
@@ -312,3 +312,9 @@ TEST_F(PhysicsTest, ANewSceneStartsWithAnEmptyWorldAndKeepsGravity) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerCollidersTestComponents(ComponentRegistry& registry) {
+  addTestComponent<Recorder>(registry, "Recorder");
+}
+}  // namespace somnia::testing

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include "support/test_areas.h"
 
 #include <cmath>
 
@@ -218,7 +219,6 @@ class Requester : public Component {
   }
   static void describe(TypeBuilder<Requester>&) {}
 };
-SOMNIA_COMPONENT(Requester);
 
 class Counter : public Component {
  public:
@@ -226,7 +226,6 @@ class Counter : public Component {
   void update() override { ++updates; }
   static void describe(TypeBuilder<Counter>&) {}
 };
-SOMNIA_COMPONENT(Counter);
 
 TEST_F(LoaderTest, AnImmediateLoadTakesEffectAtTheEndOfTheFrame) {
   engine.scene().createObject("A").addComponent<Requester>();
@@ -253,3 +252,10 @@ TEST_F(LoaderTest, BackgroundLoadHoldsAtNinetyPercentUntilReleased) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerSceneLoadersTestComponents(ComponentRegistry& registry) {
+  addTestComponent<Requester>(registry, "Requester");
+  addTestComponent<Counter>(registry, "Counter");
+}
+}  // namespace somnia::testing

@@ -1,4 +1,6 @@
 #include <gmock/gmock.h>
+#include "platform/core/field_dump.h"
+#include "support/test_areas.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,7 +38,6 @@ class LaterLabel : public Component {
   void onGUI() override { Gui::label(Rect(0, 0, 10, 10), "later"); }
   static void describe(TypeBuilder<LaterLabel>&) {}
 };
-SOMNIA_COMPONENT(LaterLabel);
 
 // The scene files of the build, with their background loads made slower by `extraSteps` frames, noting the
 // frame in which a build completes.
@@ -581,7 +582,7 @@ TEST_F(SplashTest, TheDrawnIndicatorTurnsItsPictureAboutItsCentre) {
   for (float size : {50.0f, 80.0f}) {
     SplashScene s;
     s.spinner = {{"m_Type", "1"}, {"Loading", "true"}, {"m_Size", std::to_string(size)}};
-    s.extraObjects = "      - name: After\n        components:\n          - type: LaterLabel\n";
+    s.extraObjects = "      - name: After\n        components:\n          - type: Test_LaterLabel\n";
     start(s);
     VTLoadingEffect& spinner = *object("Spinner").getComponent<VTLoadingEffect>();
     spinner.LoadingTex = Asset<Texture2D>(std::make_shared<Texture2D>(4, 4), "textures/spinner.png");
@@ -672,8 +673,14 @@ TEST_F(SplashTest, ScreenEntriesReadTheirDefaultsAndShowInStateDumps) {
   const FieldInfo* field = sequencer().type().findField("m_SplashScreens");
   ASSERT_TRUE(field);
   EXPECT_EQ(field->kind, "list of splash screen");
-  EXPECT_EQ(field->dump(sequencer())[1], nlohmann::json({{"SplashUI", nullptr}, {"m_time", 4.0}, {"WaitForNext", 0.5}}));
+  EXPECT_EQ(dumpField(*field, sequencer())[1], nlohmann::json({{"SplashUI", nullptr}, {"m_time", 4.0}, {"WaitForNext", 0.5}}));
 }
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerSplashTestComponents(ComponentRegistry& registry) {
+  addTestComponent<LaterLabel>(registry, "LaterLabel");
+}
+}  // namespace somnia::testing

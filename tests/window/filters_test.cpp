@@ -38,8 +38,8 @@ TEST_F(FiltersTest, EachFilterChangesThePictureAndSwitchingItOffRestoresIt) {
   Picture plain = frame();
   GameObject& head = find("Head");
   for (const CameraFilterKind& kind : cameraFilterKinds()) {
-    SCOPED_TRACE(kind.typeName);
-    auto& filter = static_cast<CameraFilter&>(head.addComponent(kind.typeName));
+    SCOPED_TRACE(kind.type);
+    auto& filter = static_cast<CameraFilter&>(head.addComponent(kind.type));
     Picture filtered = frame(0.25f);  // a quarter second on, so that moving looks have moved
     EXPECT_GT(filtered.difference(plain), 0.01) << "a measurable change";
     EXPECT_EQ(1, renderer->stats().filterPasses);
