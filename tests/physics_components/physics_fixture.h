@@ -71,10 +71,6 @@ class PhysicsTest : public EngineTest {
     auto hit = ray(origin, direction, Physics::kInfinity, triggers);
     return hit ? hit->colliderObject().name() : "nothing";
   }
-
-  void loadScene(const std::string& text) {
-    engine.startScene(loadSceneText(engine.assets(), text, "test.yaml", "test", 0));
-  }
 };
 
 }  // namespace somnia::testing

@@ -17,8 +17,17 @@ EngineTest::EngineTest(EngineConfig config)
 
 EngineTest::~EngineTest() = default;
 
-void EngineTest::start(const std::string& yaml, const std::string& sceneName, int buildIndex) {
+void EngineTest::startScene(const std::string& yaml, const std::string& sceneName, int buildIndex) {
   engine.startScene(loadSceneText(engine.assets(), yaml, sceneName + ".yaml", sceneName, buildIndex));
+}
+
+std::string EngineTest::sceneError(const std::string& yaml, const std::string& sceneName) {
+  try {
+    loadSceneText(engine.assets(), yaml, sceneName + ".yaml", sceneName, 0);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no error)";
 }
 
 GameObject& EngineTest::find(const std::string& name) {

@@ -5,7 +5,7 @@
 //
 //   class DoorTest : public EngineTest {};
 //   TEST_F(DoorTest, Opens) {
-//     start("objects:\n  - name: Door\n    components:\n      - type: Door\n");
+//     startScene("objects:\n  - name: Door\n    components:\n      - type: Door\n");
 //     frames(10);
 //     EXPECT_TRUE(find("Door").activeSelf());
 //     expectNoErrors();
@@ -37,10 +37,13 @@ class EngineTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) engine.runFrame(dt);
   }
 
-  // Starts a scene written as scene-file text (objects resolve their assets under the content folder).
-  void start(const std::string& yaml, const std::string& sceneName = "test", int buildIndex = 0);
+  // Starts a scene written as scene-file text, named "<sceneName>.yaml" in errors; assets resolve under the
+  // content folder.
+  void startScene(const std::string& yaml, const std::string& sceneName = "test", int buildIndex = 0);
+  // The error a scene text gives when loaded, or "(no error)".
+  std::string sceneError(const std::string& yaml, const std::string& sceneName = "test");
   // Writes a file under the content folder (a prefab, a material, a clip).
-  std::filesystem::path writeContent(const std::string& relative, const std::string& text) { return content.write(relative, text); }
+  std::filesystem::path write(const std::string& relative, const std::string& text) { return content.write(relative, text); }
 
   // An object of the running scene by name, whatever its activity; throws when there is none.
   GameObject& find(const std::string& name);
@@ -61,6 +64,7 @@ class EngineTest : public ::testing::Test {
   bool logged(std::string_view fragment) const { return capture.contains(fragment); }
 
   TempFolder content;
+  const std::filesystem::path& root = content.path();
   Engine engine;
   LogCapture capture;
 
