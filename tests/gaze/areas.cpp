@@ -5,11 +5,15 @@
 #include "platform/physics/components/physics_components.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui_components.h"
+#include "triggers/triggers_components.h"
 #include "support/test_areas.h"
 
 namespace somnia {
 namespace testing {
 void registerGazeButtonTestComponents(ComponentRegistry& registry);  // gaze_button_test.cpp
+void registerCameraRaycastTestComponents(ComponentRegistry& registry);  // camera_raycast_test.cpp
+void registerControlRelaysTestComponents(ComponentRegistry& registry);  // control_relays_test.cpp
+void registerGazeInputModuleTestComponents(ComponentRegistry& registry);  // gaze_input_module_test.cpp
 }  // namespace testing
 
 void registerTestAreas(ComponentRegistry& registry) {
@@ -19,7 +23,11 @@ void registerTestAreas(ComponentRegistry& registry) {
   registerRenderComponents(registry);
   registerUiComponents(registry);
   registerGazeComponents(registry);
+  registerTriggersComponents(registry);
   testing::registerGazeButtonTestComponents(registry);
+  testing::registerCameraRaycastTestComponents(registry);
+  testing::registerControlRelaysTestComponents(registry);
+  testing::registerGazeInputModuleTestComponents(registry);
 }
 
 }  // namespace somnia

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "menus/menu_fixture.h"
+#include "support/menu_test.h"
 #include "platform/render/camera_filter.h"
 #include "progress/options.h"
 #include "progress/settings_keys.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "menus/menu_fixture.h"
+#include "support/menu_test.h"
 #include "scene_flow/object_receivers.h"
 
 namespace somnia {
