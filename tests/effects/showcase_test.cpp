@@ -6,7 +6,6 @@
 #include "effects/camera_shake.h"
 #include "effects/light_effects.h"
 #include "effects/presentation.h"
-#include "effects/effects_components.h"
 #include "platform/core/engine.h"
 #include "platform/input/input_timeline.h"
 #include "platform/scene_file/scene_file.h"
@@ -19,7 +18,6 @@ namespace {
 class ShowcaseTest : public ::testing::Test {
  protected:
   ShowcaseTest() : engine(config()), capture(engine.log()) {
-    registerEffectsComponents(ComponentRegistry::instance());
     engine.setSettings(SettingsStore::openInMemory());
     engine.startScene(loadSceneFile(engine.assets(), "scenes/effects_showcase.yaml", "effects_showcase", -1));
     engine.inputSource = [this](Input& in) { in.setHeadRotation(head); };
