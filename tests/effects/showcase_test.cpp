@@ -11,6 +11,7 @@
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
 #include "platform/render/text_mesh.h"
+#include "platform/audio/components/audio_source_component.h"
 
 namespace somnia::testing {
 namespace {
@@ -72,6 +73,22 @@ TEST_F(ShowcaseTest, GazingAtTheShakeButtonShakesThePlayerAndPutsItBack) {
   seconds(3);
   EXPECT_FALSE(vibration.shaking());
   EXPECT_EQ(player.transform().localPosition(), rest);
+}
+
+TEST_F(ShowcaseTest, TheDummySpeaksItsFourLinesInTurn) {
+  auto& voice = *find("Dummy").getComponent<AudioSourceComponent>();
+  std::vector<std::string> spoken;
+  bool was = false;
+  for (int i = 0; i < 20 * 60; ++i) {
+    engine.runFrame(1.0f / 60);
+    if (voice.isPlaying() && !was) spoken.push_back(voice.clip.path());
+    was = voice.isPlaying();
+  }
+  ASSERT_GE(spoken.size(), 4u);
+  EXPECT_THAT(std::vector<std::string>(spoken.begin(), spoken.begin() + 4),
+              ::testing::ElementsAre("sounds/ventriloquist_0.ogg", "sounds/ventriloquist_1.ogg",
+                                     "sounds/ventriloquist_2.ogg", "sounds/ventriloquist_3.ogg"));
+  EXPECT_TRUE(capture.lines().empty()) << capture.lines().front().text;
 }
 
 }  // namespace
