@@ -5,10 +5,12 @@
 #include "progress/chapter_timing.h"
 #include "progress/countdown_timer.h"
 #include "progress/counters.h"
+#include "progress/options.h"
 
 namespace somnia {
 
 void registerProgressComponents(ComponentRegistry& registry) {
+  registerOptionComponents(registry);
   registry.addFamily<ChapterTimer>(kChapterTimers, [](const ChapterTimerRow& row) { return std::make_unique<ChapterTimer>(row); });
   registry.addFamily<TimeDisplay>(kTimeDisplays, [](const TimeDisplayRow& row) { return std::make_unique<TimeDisplay>(row); });
   registry.addFamily<Activator>(kActivators, [](const ActivatorRow& row) { return std::make_unique<Activator>(row); });

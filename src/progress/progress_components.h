@@ -2,6 +2,7 @@
 namespace somnia {
 class ComponentRegistry;
 
-// Registers the timers, time displays, counters, verdicts and the countdown (idempotent).
+// Registers the visual-filter and gameplay options, the timers, time displays, counters, verdicts and the
+// countdown (idempotent).
 void registerProgressComponents(ComponentRegistry& registry);
 }  // namespace somnia

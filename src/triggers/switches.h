@@ -54,7 +54,7 @@ class Switch : public Component {
 
  private:
   const SwitchRow* row_;
-  std::vector<YAML::Node> values_;  // the Set values, parsed once
+  std::vector<SceneNode> values_;  // the Set values, parsed once
 };
 
 // A switch that also repeats its action every frame.

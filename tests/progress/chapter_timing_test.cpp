@@ -166,7 +166,6 @@ TEST(ChapterTimesAcrossRuns, TheScoreboardShowsTheStoredTimesAndVerdicts) {
 // A chapter played in a child process killed at some moment: the file keeps a time at least as late as the
 // last frame the child had finished, and opens cleanly.
 TEST(ChapterTimesAcrossRuns, AKilledGameKeepsTheTimeOfItsLastFinishedFrame) {
-  registerProgressComponents(ComponentRegistry::instance());
   const auto dir = std::filesystem::temp_directory_path() / ("somnia-killed-" + std::to_string(::getpid()));
   for (int framesBeforeKill : {1, 7, 40}) {
     std::filesystem::remove_all(dir);

@@ -11,18 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "menus/menu_fixture.h"
 #include "platform/render/text_mesh.h"
 #include "progress/progress_components.h"
+#include "support/menu_test.h"
 
 extern char** environ;
 
 namespace somnia::testing {
 
-// The menu test's engine and settings file, with the progress components registered.
+// The menu test's engine and settings file.
 class ProgressTest : public MenuTest {
  protected:
-  ProgressTest() { registerProgressComponents(ComponentRegistry::instance()); }
   std::string text(const std::string& object) { return component<TextMesh>(object, "TextMesh").text; }
   bool active(const std::string& object) { return find(object).activeSelf(); }
   // What a later start of the game would read: the saved file, opened afresh.
