@@ -1,0 +1,14 @@
+#include "triggers/triggers_components.h"
+
+#include "platform/core/registry.h"
+#include "triggers/destroy_self.h"
+#include "triggers/timers.h"
+
+namespace somnia {
+
+void registerTriggersComponents(ComponentRegistry& registry) {
+  registry.add<DestroySelf>("DestroySelf");
+  registerTimers(registry);
+}
+
+}  // namespace somnia
