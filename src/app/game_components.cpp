@@ -1,5 +1,6 @@
 #include "app/game_components.h"
 
+#include "locomotion/locomotion_components.h"
 #include "platform/core/registry.h"
 #include "triggers/triggers_components.h"
 
@@ -8,6 +9,7 @@ namespace somnia {
 void registerGameComponents(ComponentRegistry& registry) {
   // Areas that still register from static initialisers are linked whole into the executables; the areas
   // listed here register explicitly, in this order.
+  registerLocomotionComponents(registry);
   registerTriggersComponents(registry);
 }
 
