@@ -1,5 +1,6 @@
 #include "app/game_components.h"
 
+#include "effects/effects_components.h"
 #include "locomotion/locomotion_components.h"
 #include "platform/core/registry.h"
 #include "triggers/triggers_components.h"
@@ -11,6 +12,7 @@ void registerGameComponents(ComponentRegistry& registry) {
   // listed here register explicitly, in this order.
   registerLocomotionComponents(registry);
   registerTriggersComponents(registry);
+  registerEffectsComponents(registry);
 }
 
 }  // namespace somnia
