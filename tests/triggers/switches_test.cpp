@@ -80,6 +80,28 @@ TEST_F(EffectSwitchTest, TheStopSwitchOfTheEndFilterWinsEveryFrameAfterItsStart)
   }
 }
 
+// A holding switch keeps its targets between frames; it must find them again when they change.
+TEST_F(EffectSwitchTest, AHoldingSwitchFollowsAReplacedTargetAndANewOtherObject) {
+  GameObject& first = object("First");
+  first.addComponent("HorrorFilter");
+  first.addComponent("VHSRewindFilter");
+  Switch& stop = switchOn(first, "stop_filtre_fin");
+  frames(1);
+  first.getComponent("HorrorFilter")->destroy();
+  frames(2);  // gone at the end of the first; the second finds none
+  auto& replacement = first.addComponent("HorrorFilter");
+  frames(1);
+  EXPECT_FALSE(replacement.enabled());
+  GameObject& second = object("Second");
+  auto& horror = second.addComponent("HorrorFilter");
+  auto& rewind = second.addComponent("VHSRewindFilter");
+  stop.otherObject = &second;
+  frames(1);
+  EXPECT_FALSE(horror.enabled());
+  EXPECT_FALSE(rewind.enabled());
+  EXPECT_EQ(capture.count("has no HorrorFilter"), 1u);  // the frame between the destruction and the new filter
+}
+
 TEST_F(EffectSwitchTest, AStartOnlySwitchActsOnceInItsLife) {
   GameObject& camera = object("Camera");
   auto& blood = camera.addComponent("BloodFilter");
