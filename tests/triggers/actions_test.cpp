@@ -155,6 +155,32 @@ TEST_F(ActionsTest, TwinsOfTheShowJobDifferInWhereTheObjectIsAndWhetherItIsHidde
   EXPECT_TRUE(capture.texts(LogLevel::Error).empty());
 }
 
+// Which members ready their sound when they are created, and which only when they start.
+TEST_F(ActionsTest, SoundMembersPrepareWhenTheirRowSays) {
+  struct Case {
+    const char* type;
+    bool preparedOnCreate;
+  };
+  for (const Case& c : {Case{"ClickPlaySoundCS", true}, Case{"ClickPlaySound", false}, Case{"ProximityPlaySoundCS", false},
+                        Case{"EasyOnTriggerPlaySound", false}}) {
+    SCOPED_TRACE(c.type);
+    GameObject& o = volume("Speaker", {10, 0, 0});
+    o.setActive(false);  // the action is created when its object is next active
+    auto& audio = o.addComponent<AudioSourceComponent>();
+    audio.clip = clip("hum", 5);
+    auto& sound = static_cast<PlaySoundAction&>(o.addComponent(c.type));
+    sound.soundToPlay = clip("scream", 0.5);
+    o.setActive(true);
+    EXPECT_EQ(audio.clip.get() == sound.soundToPlay.get(), c.preparedOnCreate);
+    EXPECT_EQ(audio.playOnAwake, !c.preparedOnCreate);
+    frames(1);
+    EXPECT_EQ(audio.clip.get(), sound.soundToPlay.get());
+    EXPECT_FALSE(audio.playOnAwake);
+    o.destroy();
+    frames(1);
+  }
+}
+
 TEST_F(ActionsTest, LoadLevelDefaultsDifferBetweenTheSets) {
   struct Case {
     const char* type;
