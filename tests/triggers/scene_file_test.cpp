@@ -1,5 +1,10 @@
 // The scripted-event components as scene designers write them: references to objects, colliders,
 // animations and clips from a scene file, and the errors a mistyped file gets.
+#include <fstream>
+#include <sstream>
+
+#include "platform/ui/gui.h"
+#include "platform/ui/ui_module.h"
 #include "triggers/actions.h"
 #include "triggers/receivers.h"
 #include "triggers_fixture.h"
@@ -60,6 +65,19 @@ objects:
   EXPECT_TRUE(animation.isPlaying("Hide"));
   EXPECT_FALSE(named("Spikes").activeSelf());
   EXPECT_TRUE(capture.texts(LogLevel::Error).empty()) << ::testing::PrintToString(capture.texts(LogLevel::Error));
+}
+
+TEST_F(TriggersSceneTest, ThePopupExampleOpensItsBoxWhileTheCrateRestsInside) {
+  std::ifstream in(std::string(SOMNIA_SOURCE_DIR) + "/tests/triggers/moment/popup_box.yaml");
+  std::stringstream text;
+  text << in.rdbuf();
+  loadScene(text.str());
+  steps(3);
+  const auto& calls = engine.module<UiModule>()->guiRecorder()->lastFrame();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].text, "A note on the door");
+  EXPECT_EQ(calls[0].rect.x, 490);
+  EXPECT_EQ(calls[3].text, "Okay");
 }
 
 TEST_F(TriggersSceneTest, AMistypedFieldIsRefusedWithTheFileLineAndField) {
