@@ -135,6 +135,25 @@ TEST_F(ActionsTest, EachMemberDestroysItsOwnObjectWhenItsRowSays) {
   EXPECT_TRUE(camera.getComponent("BloodFilter")->enabled());
 }
 
+TEST_F(ActionsTest, DestroyMeAfterwardsMakesAnActionHappenOnceAndWithoutItItRepeats) {
+  for (bool once : {true, false}) {
+    SCOPED_TRACE(once ? "once" : "every entry");
+    GameObject& lamp = object("Lamp");
+    auto& hide = proximity<HideAction>("EasyOnTriggerHideObject");
+    hide.objectToHide = &lamp;
+    hide.destroyMeAfterwards = once;
+    enter();
+    EXPECT_FALSE(lamp.activeSelf());
+    lamp.setActive(true);
+    leave();
+    enter();
+    EXPECT_EQ(lamp.activeSelf(), once);
+    if (!gone("Trap")) hide.gameObject().destroy();
+    lamp.destroy();
+    leave();
+  }
+}
+
 TEST_F(ActionsTest, TwinsOfTheShowJobDifferInWhereTheObjectIsAndWhetherItIsHiddenFirst) {
   GameObject& a = object("A");
   GameObject& b = object("B");
