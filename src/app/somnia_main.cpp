@@ -39,12 +39,14 @@ Window options:
   --mono                one view, whatever the screen
   --viewer FILE         the headset viewer profile (YAML, see content/viewers/)
   --fullscreen          fill the screen (F11 switches at any time)
+  --comfort             darken the edge of the view while the body moves (V switches it at any time)
   --log FILE            also write the log to FILE (default: $XDG_STATE_HOME/somnia/somnia.log)
   --screenshot FILE     draw --frames frames (default 1) without showing a window, write the last as PNG
   --bench-frames N      draw N frames without showing a window; print the median and 99th percentile frame time
 
 Keys: mouse looks around (Esc frees the mouse, the right button takes it again), R recentres, W A S D or the
-arrows walk, left button / space / enter are Fire1, T plays a step-in-place motion, F3 shows frame times.
+arrows walk, left button / space / enter are Fire1, T plays a step-in-place motion, V the comfort vignette, F3
+shows frame times.
 
 Exit status: 0 after the run or a quit, 1 when the first scene or a file cannot be loaded, 2 on bad options.
 )";
@@ -141,6 +143,9 @@ int main(int argc, char** argv) {
       windowOnly = true;
     } else if (arg == "--fullscreen") {
       window.fullscreen = true;
+      windowOnly = true;
+    } else if (arg == "--comfort") {
+      window.comfort = true;
       windowOnly = true;
     } else if (arg == "--log") {
       window.logFile = value("a file");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "platform/ui/ui_module.h"
 #include "app/game_components.h"
 #include "app/imgui_gui.h"
+#include "locomotion/comfort_vignette.h"
 #include "platform/core/registry.h"
 
 #ifndef SOMNIA_CONTENT_DIR
@@ -55,6 +57,30 @@ void drawOverlay(const std::vector<double>& frameMs, const WindowRenderer& r) {
   ImGui::Text("%.2f ms (%.0f fps)  99%%: %.2f ms", median, median > 0 ? 1000.0 / median : 0.0, worst);
   ImGui::Text("views %d  draws %d  filter passes %d", r.stats().views, r.stats().drawCalls, r.stats().filterPasses);
   ImGui::End();
+}
+
+// Darkens the edge of the view: a ring from clear at 55 % of the half diagonal to `strength` black beyond
+// the corners.
+void drawComfortVignette(float strength, int width, int height) {
+  if (strength <= 0) return;
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const ImVec2 centre(w / 2, h / 2);
+  const float outer = std::sqrt(w * w + h * h) / 2 + 2, inner = outer * 0.55f;
+  const ImU32 clear = IM_COL32(0, 0, 0, 0), dark = IM_COL32(0, 0, 0, static_cast<int>(255 * std::min(strength, 1.0f)));
+  constexpr int kSegments = 64;
+  ImDrawList* list = ImGui::GetBackgroundDrawList();
+  list->PrimReserve(kSegments * 6, kSegments * 4);
+  const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+  for (int i = 0; i < kSegments; ++i) {
+    const float a0 = 6.2831853f * static_cast<float>(i) / kSegments, a1 = 6.2831853f * static_cast<float>(i + 1) / kSegments;
+    const auto at = [&](float a, float r) { return ImVec2(centre.x + std::cos(a) * r, centre.y + std::sin(a) * r); };
+    const auto base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
+    list->PrimWriteVtx(at(a0, inner), uv, clear);
+    list->PrimWriteVtx(at(a1, inner), uv, clear);
+    list->PrimWriteVtx(at(a1, outer), uv, dark);
+    list->PrimWriteVtx(at(a0, outer), uv, dark);
+    for (int k : {0, 1, 2, 0, 2, 3}) list->PrimWriteIdx(static_cast<ImDrawIdx>(base + k));
+  }
 }
 
 void drawLoadingBar(float progress, int width, int height) {
@@ -269,6 +295,8 @@ WindowResult runWindow(const WindowOptions& o) {
   const double maxSeconds = o.run.seconds && !offscreenWork ? *o.run.seconds : -1;
   const bool fixedStep = o.dtGiven || offscreenWork;
   bool overlay = false;
+  ComfortVignette comfort;
+  comfort.setEnabled(o.comfort);
   if (!offscreenWork) devices.setMouseLook(true);
   std::vector<double> frameMs, recentMs;
   auto last = std::chrono::steady_clock::now();
@@ -287,6 +315,7 @@ WindowResult runWindow(const WindowOptions& o) {
         engine.screen() = Screen{drawW, drawH};
       }
       if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) overlay = !overlay;
+      if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_V) comfort.setEnabled(!comfort.enabled());
       if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) {
         bool full = SDL_GetWindowFlags(window->sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window->sdl(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -300,6 +329,7 @@ WindowResult runWindow(const WindowOptions& o) {
     last = start;
     renderer->beginFrame(frameDelta);
     engine.runFrame(frameDelta);
+    drawComfortVignette(comfort.update(engine, frameDelta), drawW, drawH);
     if (float p = loads.pending(); p >= 0) drawLoadingBar(p, drawW, drawH);
     if (overlay) drawOverlay(recentMs, *renderer);
     renderer->endFrame();

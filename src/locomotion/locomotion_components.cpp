@@ -1,5 +1,6 @@
 #include "locomotion/locomotion_components.h"
 
+#include "locomotion/animated_motion.h"
 #include "locomotion/controller_switches.h"
 #include "locomotion/head_turning.h"
 #include "locomotion/walk_in_place.h"
@@ -54,6 +55,7 @@ void registerLocomotionComponents(ComponentRegistry& registry) {
   registry.add<QRV_ToggleCharacterController>("QRV_ToggleCharacterController");
   registry.add<QRV_charControllerDemo>("QRV_charControllerDemo");
   registry.add<demoTeleport>("demoTeleport");
+  registry.add<AnimatedMotion>("AnimatedMotion");
   registerSwitchFamily(registry, kMovementSwitches);
 }
 
