@@ -279,23 +279,7 @@ constexpr Goal kGoals[] = {
 class GoalReporter : public bench::TimingReporter {
   void printSummary(std::ostream& out) override {
     out << "\nAgainst goals" << medianNote() << ":\n";
-    for (const Goal& goal : kGoals) {
-      auto time = seconds(goal.name);
-      if (!time) continue;
-      char line[256];
-      if (goal.baseline) {
-        auto base = seconds(goal.baseline);
-        if (!base) continue;
-        const double ratio = *time / *base;
-        std::snprintf(line, sizeof line, "  %-22s %8.2fx %-16s (goal <= %gx)  %s\n", goal.name, ratio, goal.baseline,
-                      goal.limit, ratio <= goal.limit ? "ok" : "OVER");
-      } else {
-        const double ms = *time * 1e3;
-        std::snprintf(line, sizeof line, "  %-22s %8.2f ms %-15s (goal < %g ms)  %s\n", goal.name, ms, "", goal.limit,
-                      ms < goal.limit ? "ok" : "OVER");
-      }
-      out << line;
-    }
+    for (const Goal& goal : kGoals) printGoal(out, goal.name, goal.baseline, goal.limit);
     auto load = seconds("LoadScene2000"), parse = seconds("ParseSceneYaml");
     if (load && parse) {
       char line[256];

@@ -176,20 +176,20 @@ bool LightFlickerPulse::OutsideLight() {
 
 // --- lerpedLight, distortedLight ---
 
-void lerpedLight::start() { base_ = ownLight(*this, light_).color; }
+Light& TwoColourLight::light() { return ownLight(*this, light_); }
+
+void TwoColourLight::start() { base_ = light().color; }
 
 void lerpedLight::update() {
-  Light& light = ownLight(*this, light_);
+  Light& light = this->light();
   blend_ += direction_ * blinkFrequency * engine().time().deltaTime;
   light.color = lerp(base_, distortColor, blend_);
   if (sameColor(light.color, distortColor)) direction_ = -1;
   if (sameColor(light.color, base_)) direction_ = 1;
 }
 
-void distortedLight::start() { base_ = ownLight(*this, light_).color; }
-
 void distortedLight::update() {
-  Light& light = ownLight(*this, light_);
+  Light& light = this->light();
   timer_ += engine().time().deltaTime;
   if (timer_ >= blinkFrequency) {
     timer_ = engine().random().range(0.0f, blinkFrequency) * 0.5f;

@@ -60,39 +60,41 @@ class LightFlickerPulse : public Component {
   bool noiseGo_ = false;
 };
 
-// Fades its light's colour back and forth between the colour it started with and `distortColor`.
-class lerpedLight : public Component {
+// A light that moves between the colour it starts with and `distortColor`.
+class TwoColourLight : public Component {
  public:
   Color distortColor = Color::white();
-  float blinkFrequency = 1;  // blend units per second
+  float blinkFrequency = 1;
   void start() override;
-  void update() override;
-  static void describe(TypeBuilder<lerpedLight>& t) {
-    t.field("distortColor", &lerpedLight::distortColor).field("blinkFrequency", &lerpedLight::blinkFrequency);
+  template <class T>
+  static void describe(TypeBuilder<T>& t) {
+    t.field("distortColor", &T::distortColor).field("blinkFrequency", &T::blinkFrequency);
   }
 
- private:
+ protected:
+  Light& light();
   Ref<Light> light_;
   Color base_;
+};
+
+// Fades its light's colour back and forth between its starting colour and `distortColor`, at
+// `blinkFrequency` blend units per second.
+class lerpedLight : public TwoColourLight {
+ public:
+  void update() override;
+
+ private:
   float blend_ = 0;
   float direction_ = 1;
 };
 
 // Blinks its light between its starting colour and `distortColor` at random intervals of half to all of
 // `blinkFrequency` seconds.
-class distortedLight : public Component {
+class distortedLight : public TwoColourLight {
  public:
-  Color distortColor = Color::white();
-  float blinkFrequency = 1;  // the longest interval, seconds
-  void start() override;
   void update() override;
-  static void describe(TypeBuilder<distortedLight>& t) {
-    t.field("distortColor", &distortedLight::distortColor).field("blinkFrequency", &distortedLight::blinkFrequency);
-  }
 
  private:
-  Ref<Light> light_;
-  Color base_;
   float timer_ = 0;
 };
 
