@@ -1,7 +1,7 @@
 // The typical scripted moment, played from its one scene file with the real build: the player walks into a
 // doorway, the proximity sensor's instruction shows "Scare", whose switches turn on the blood filter and the
-// camera shake and slow time, its SHOW_TIMER shows "Whisper" after 5 s of slowed time, and Whisper's timed
-// loader loads the prison's loading scene. The same file is the complete example of docs/scripting.md.
+// camera shake and slow time, its SHOW_TIMER shows "Whisper" after 5 s of slowed time, Whisper types its text
+// and its timed loader loads the prison's loading scene. The same file is the complete example of docs/scripting.md.
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -135,7 +135,9 @@ TEST_F(ScriptedMomentRun, TheStateJustBeforeTheLoadAndTheSceneAfterIt) {
   EXPECT_EQ(before["scene"], "scripted_moment");
   EXPECT_FLOAT_EQ(before["timeScale"].get<float>(), 0.2f);
   EXPECT_TRUE(active(before, "Scare"));
-  EXPECT_TRUE(active(before, "Whisper"));
+  EXPECT_TRUE(active(before, "Player/Camera/Whisper"));
+  // The writer has typed the first words of its text in slow motion, a click a character.
+  EXPECT_EQ(component(before, "Player/Camera/Whisper", "TextMesh")["fields"]["text"], "Someone is standing beh");
   EXPECT_TRUE(component(before, "Player/Camera", "BloodFilter")["enabled"].get<bool>());
   EXPECT_TRUE(component(before, "Quake", "shake")["enabled"].get<bool>());
   EXPECT_LT(component(before, "Scare", "SHOW_TIMER")["fields"]["timeLeft"].get<float>(), 0);
