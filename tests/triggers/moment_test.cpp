@@ -102,9 +102,11 @@ class ScriptedMomentRun : public ::testing::Test {
   }
   ~ScriptedMomentRun() override { std::filesystem::remove_all(dir); }
   // A headless run of the scene file, as `somnia --headless --scene FILE --seconds S --dump-state` does it.
-  json run(double seconds, std::string& out) {
+  json run(double seconds, std::string& out, const std::filesystem::path& scene = kMoment,
+           const std::filesystem::path& input = {}) {
     HeadlessOptions o;
-    o.scene = kMoment.string();
+    o.scene = scene.string();
+    o.inputFile = input.string();
     o.seconds = seconds;
     o.contentDir = SOMNIA_CONTENT_DIR;
     o.settingsFile = (dir / "settings.db").string();
@@ -147,6 +149,19 @@ TEST_F(ScriptedMomentRun, TheStateJustBeforeTheLoadAndTheSceneAfterIt) {
   EXPECT_THAT(out, ::testing::HasSubstr("[frame 1914] scene: Loading_05_1_Prison"));
   EXPECT_EQ(after["scene"], "Loading_05_1_Prison");
   EXPECT_FLOAT_EQ(after["timeScale"].get<float>(), 0.2f);
+}
+
+// A timeline clicks twice at the centre of the screen: the poster's click sensor hides it, and the second
+// click reaches the link behind it, whose web action prefixes, logs and opens its address once.
+TEST_F(ScriptedMomentRun, ClicksFromAnInputTimelineTearThePosterDownAndReachTheLinkBehindIt) {
+  const std::filesystem::path moment = MOMENT_DIR;
+  std::string out;
+  json state = run(1.5, out, moment / "poster_wall.yaml", moment / "poster_wall_clicks.yaml");
+  EXPECT_FALSE(active(state, "Poster"));
+  EXPECT_THAT(out, ::testing::HasSubstr("[frame 65] INFO: http://example.org/somnia-behind-the-poster\n"));
+  EXPECT_THAT(out, ::testing::HasSubstr("[frame 65] INFO: Open URL: http://example.org/somnia-behind-the-poster\n"));
+  for (const json& o : state["objects"]) EXPECT_NE(o["path"], "HiddenLink");  // destroyed after its action
+  EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("ERROR")));
 }
 
 TEST(ScriptedMomentDocs, TheGuideShowsTheSceneFileAsItIs) {
