@@ -36,7 +36,7 @@ class TriggersTest : public EngineTest {
  protected:
   TriggersTest() {
     registerTriggersComponents(ComponentRegistry::instance());
-    ComponentRegistry::instance().add<ExecuteLog>("ExecuteLog");
+    ComponentRegistry::instance().add<ExecuteLog>("Test_ExecuteLog");
     ExecuteLog::journal.clear();
   }
 
