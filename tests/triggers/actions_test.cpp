@@ -207,7 +207,7 @@ TEST_F(ActionsTest, LoadLevelDefaultsDifferBetweenTheSets) {
   };
   for (const Case& c : {Case{"ClickLoadLevelCS", "Level2"}, Case{"ClickLoadLevel", "Level2"},
                         Case{"ProximityLoadLevelCS", "04_course_poursuite"}, Case{"EasyOnTriggerLoadLevel", "Level2"}})
-    EXPECT_EQ(ComponentRegistry::instance().find(c.type)->defaults["sceneFileName"], c.scene) << c.type;
+    EXPECT_EQ(clickAction<LoadLevelAction>(c.type, c.type).sceneFileName, c.scene) << c.type;
 }
 
 TEST_F(ActionsTest, WebAddressesArePrefixedOnceLoggedAndOpenedThroughTheSafeOpener) {

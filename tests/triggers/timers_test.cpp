@@ -74,7 +74,7 @@ TEST_F(TimersTest, MembersDeclareOnlyTheirOwnReferencesAndDefaults) {
     const ComponentType& type = *ComponentRegistry::instance().find(c.type);
     EXPECT_EQ(type.findField("objectToShow") != nullptr, c.shows);
     EXPECT_EQ(type.findField("objectToHide") != nullptr, c.hides);
-    EXPECT_EQ(type.defaults["timeLeft"], c.defaultTime);
+    EXPECT_EQ(add<CountdownTimer>(object(c.type), c.type).timeLeft, c.defaultTime);
   }
   EXPECT_THROW(loadScene(R"(
 objects:
