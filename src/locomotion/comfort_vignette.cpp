@@ -14,12 +14,11 @@ void ComfortVignette::setEnabled(bool on) {
 }
 
 float ComfortVignette::update(Engine& engine, float unscaledDelta) {
-  Camera* camera = Camera::main(engine);
-  if (!camera) {
-    havePosition_ = false;
-    return update(last_, unscaledDelta);
-  }
-  return update(camera->transform().position(), unscaledDelta);
+  if (Camera* camera = Camera::main(engine)) return update(camera->transform().position(), unscaledDelta);
+  // No view to measure (between scenes): clear, and start afresh with the next camera.
+  havePosition_ = false;
+  strength_ = std::max(0.0f, strength_ - fallRate * std::max(unscaledDelta, 0.0f));
+  return strength();
 }
 
 float ComfortVignette::update(Vec3 viewPosition, float unscaledDelta) {

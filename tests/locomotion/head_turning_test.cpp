@@ -125,6 +125,15 @@ TEST_F(TurningTest, TheBodyTurnsItselfUntilTheHeadIsBackWithinTheThreshold) {
   EXPECT_TRUE(capture.texts(LogLevel::Error).empty());
 }
 
+TEST_F(TurningTest, ThePlayersTurnStatesTurnTheBodyUntilItFacesTheHead) {
+  body->addComponent("AnimatedMotion");
+  turner<RotatingPlayer>("RotatingPlayer", 30, 30);
+  lookYaw(-70);
+  frames(200, 1.0f / 60);
+  EXPECT_TRUE(animator->currentStateInfo().isName("Idle"));
+  EXPECT_NEAR(deltaAngle(0, body->transform().eulerAngles().y), -40.0f, 2.0f) << "turned left at 45 degrees a second";
+}
+
 TEST_F(TurningTest, AMissingReferenceSkipsTheStepAndTheRigStaysWhereItIs) {
   auto& t = turner<RotatingPlayer>("RotatingPlayer", 30, 30);
   t.animPlayer = nullptr;

@@ -134,6 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_NEAR(p.z, 3.0f, 0.1f) << "two seconds at 1.5 m/s";
                     EXPECT_NEAR(p.x, 0.75f, 0.1f) << "a second at half of it";
                   }},
+        SceneCase{"TiltingTheHeadShiftsAndBanksTheRailCart", "rail_cart.yaml", 1,
+                  [](const Outcome& r) {
+                    const glm::vec3 p = r.position("Cart");
+                    EXPECT_NEAR(p.x, -3.0f, 0.01f) << "sin(30) x 2 against the rail's right axis";
+                    EXPECT_NEAR(p.z, 1.5f, 0.01f);
+                    EXPECT_NEAR(r.object("Cart")["rotation"][2].get<float>(), 30.0f, 0.01f);
+                  }},
         SceneCase{"WaypointsCarryThePlayerAroundTheRing", "waypoint_ring.yaml", 9,
                   [](const Outcome& r) {
                     const glm::vec3 p = r.position("Player");

@@ -75,6 +75,20 @@ TEST_F(WalkInPlaceTest, SteppingAt2HzWalksAndTheAnimatorShowsIt) {
   EXPECT_FALSE(animator->getBool("Walking"));
 }
 
+TEST_F(WalkInPlaceTest, ThePlayersWalkStateMovesTheBodyForward) {
+  stepper->addComponent("AnimatedMotion");
+  WalkingFilter& f = filter();
+  play(atRest, 1.0f, f);
+  const Vec3 from = stepper->transform().position();
+  play(stepping2Hz, 2.0f, f);
+  EXPECT_TRUE(animator->currentStateInfo().isName("Walk"));
+  EXPECT_GT(stepper->transform().position().z - from.z, 1.2f) << "1.2 m/s once walking";
+  play(atRest, 2.0f, f);
+  const Vec3 stopped = stepper->transform().position();
+  play(atRest, 0.5f, f);
+  EXPECT_EQ(stepper->transform().position(), stopped) << "the Idle state holds still";
+}
+
 // One dip below the low limit (0.1 s at -1.4 g) and one rise above the high limit, at given times.
 struct PairCase {
   const char* name;
