@@ -31,9 +31,9 @@ inline constexpr std::array<CountdownRow, 4> kCountdownRows{{
 
 // Every frame while active: timeLeft falls by the scaled delta; once below zero the timer acts, and keeps
 // acting every later frame (there is no latch). A deactivated timer keeps what is left and resumes from it.
-class CountdownTimer : public Component {
+class ObjectTimer : public Component {
  public:
-  explicit CountdownTimer(const CountdownRow& row) : timeLeft(row.defaultTime), row_(&row) {}
+  explicit ObjectTimer(const CountdownRow& row) : timeLeft(row.defaultTime), row_(&row) {}
   ObjectRef objectToShow;
   ObjectRef objectToHide;
   float timeLeft;
@@ -46,14 +46,14 @@ class CountdownTimer : public Component {
 
 // The member for one row, so that each declares only the fields it has.
 template <size_t Row>
-class CountdownMember : public CountdownTimer {
+class CountdownMember : public ObjectTimer {
  public:
-  CountdownMember() : CountdownTimer(kCountdownRows[Row]) {}
+  CountdownMember() : ObjectTimer(kCountdownRows[Row]) {}
   static void describe(TypeBuilder<CountdownMember>& t) {
     constexpr const CountdownRow& row = kCountdownRows[Row];
-    if (row.shows) t.field("objectToShow", &CountdownTimer::objectToShow);
-    if (row.hides) t.field("objectToHide", &CountdownTimer::objectToHide);
-    t.field("timeLeft", &CountdownTimer::timeLeft);
+    if (row.shows) t.field("objectToShow", &ObjectTimer::objectToShow);
+    if (row.hides) t.field("objectToHide", &ObjectTimer::objectToHide);
+    t.field("timeLeft", &ObjectTimer::timeLeft);
   }
 };
 
