@@ -7,7 +7,7 @@
 #include <vector>
 #include <string>
 
-#include "core/engine_fixture.h"
+#include "support/engine_test.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/components/audio_clip_asset.h"
 #include "platform/physics/components/collider.h"
