@@ -41,6 +41,19 @@ SOUNDS = [
     ("ventriloquist_1", (VOICE, "Come closer.", "pitch -400 tempo 0.8 reverb 50"), 1.4),
     ("ventriloquist_2", (VOICE, "I am standing up now.", "pitch -300 tempo 0.85 reverb 60"), 2.0),
     ("ventriloquist_3", (VOICE, "You will never leave.", "pitch -500 tempo 0.75 overdrive 4 reverb 70"), 2.4),
+    # The intro chapter: the opening's tide swelling over the beach, a cellar's dripping, a slow heartbeat,
+    # a knock behind a wall, the lamp bursting, and the voice that wakes the player.
+    ("intro_tide_swell", "synth {len} brownnoise synth {len} pinknoise mix lowpass 700 tremolo 0.12 60 "
+     "fade q 6 {len} 2 gain -14", 30.0),
+    ("intro_drips", "synth 0.12 sine 1400-500 synth 0.12 sine mix 1900-700 fade q 0.005 0.12 0.1 "
+     "pad 0 1.1 reverb 80 lowpass 3000 gain -6", 1.2),
+    ("intro_heartbeat", "synth 0.12 sine 48 synth 0.12 sine mix 60 fade q 0.01 0.12 0.08 pad 0.02 0.18 "
+     "repeat 1 pad 0 0.5 lowpass 200 overdrive 3 gain 2", 1.0),
+    ("intro_knock", "synth 0.08 brownnoise lowpass 400 fade q 0.002 0.08 0.06 pad 0 0.22 repeat 2 "
+     "reverb 60 gain 6", 1.4),
+    ("intro_lamp_burst", "synth {len} whitenoise synth {len} sine amod 50 highpass 1500 "
+     "fade q 0.001 {len} 0.3 gain -3", 0.5),
+    ("intro_wake", (VOICE, "Wake up. Wake up.", "pitch -450 tempo 0.7 reverb 80 echo 0.8 0.7 400 0.4"), 3.2),
 ]
 
 RATE = 44100
