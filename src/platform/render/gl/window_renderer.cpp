@@ -103,6 +103,22 @@ Mat4 cameraProjection(const Camera& c, float aspect) {
   return glm::perspectiveLH_NO(glm::radians(fov), aspect, near, far);
 }
 
+// An off-centre perspective for a left-handed view (+z ahead), from the tangents of its four edges: the left
+// edge lands on x = -1, the bottom on y = -1. (glm's frustumLH_NO keeps the right-handed sign of the
+// off-centre terms, which mirrors an off-centre window about the view axis.)
+Mat4 offCentreProjection(const Vec4& tangents, float near, float far) {
+  const float l = tangents.x, r = tangents.y, b = tangents.z, t = tangents.w;
+  Mat4 m(0.0f);
+  m[0][0] = 2 / (r - l);
+  m[1][1] = 2 / (t - b);
+  m[2][0] = -(r + l) / (r - l);
+  m[2][1] = -(t + b) / (t - b);
+  m[2][2] = (far + near) / (far - near);
+  m[2][3] = 1;
+  m[3][2] = -2 * far * near / (far - near);
+  return m;
+}
+
 Vec2 barrel(Vec2 t, float k1, float k2) {
   float r2 = glm::dot(t, t);
   return t * (1 + k1 * r2 + k2 * r2 * r2);
@@ -253,7 +269,7 @@ void WindowRenderer::drawScene(const FrameSnapshot& frame, const RenderModule& m
       const Camera& c = *v->camera;
       float near = std::isfinite(c.nearClipPlane) && c.nearClipPlane > 1e-4f ? c.nearClipPlane : 1e-4f;
       float far = std::isfinite(c.farClipPlane) && c.farClipPlane > near + 1e-3f ? c.farClipPlane : near + 1e-3f;
-      e.projection = glm::frustumLH_NO(f.x * near, f.y * near, f.z * near, f.w * near, near, far);
+      e.projection = offCentreProjection(f, near, far);
     } else {
       e.projection = cameraProjection(*v->camera, aspect);
     }
