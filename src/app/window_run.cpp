@@ -281,7 +281,12 @@ class WindowSession {
     Engine& engine = *setup_.engine;
     engine.inputSource = [this, &engine](Input& input) {
       devices_.fill(input, frameDelta_);
-      if (setup_.timeline) setup_.timeline->apply(engine, input);
+      if (!setup_.timeline) return;
+      // A head pose from the timeline holds, as it does headless, instead of the devices' next frame.
+      const Quat fromDevices = input.headRotation();
+      setup_.timeline->apply(engine, input);
+      if (input.headRotation() != fromDevices) timelineHead_ = input.headRotation();
+      else if (timelineHead_) input.setHeadRotation(*timelineHead_);
     };
     if (!offscreenWork_) devices_.setMouseLook(true);
     return true;
@@ -386,6 +391,7 @@ class WindowSession {
   bool stereo_ = false;
   DeviceInput devices_;
   float frameDelta_ = 1.0f / 60.0f;
+  std::optional<Quat> timelineHead_;
   bool overlay_ = false;
   BrowserNotice browser_;
   std::vector<double> frameMs_, recentMs_;

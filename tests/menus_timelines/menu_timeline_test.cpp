@@ -132,10 +132,11 @@ std::vector<TimelineCase> timelineCases() {
       {"FirstStartGoesThroughTheTutorialToTheMainMenu", "first_start.yaml", "", 13, {},
        {"splash", "tutorial", "02_Beach_MainMenu"}, {{"tutorial", 1}}, {}, {},
        [](const Outcome& r) {
-         // The tutorial waits for the gaze: the menu comes 2 s (the button's time) after the look at 9 s.
+         // The tutorial waits for the gaze: the menu comes 2 s (the button's time) and 1 s (the finishing
+         // loader's) after the look at 9 s.
          auto scenes = r.scenes();
          ASSERT_EQ(scenes.size(), 3u);
-         EXPECT_GE(scenes[2].frame, 9 * 60 + 2 * 60 - 2);
+         EXPECT_GE(scenes[2].frame, 9 * 60 + 3 * 60 - 2);
        }},
       {"LaterStartsSkipTheTutorialAndTheSplashCanBeSkipped", "skip_splash.yaml", "", 6, kTutorialDone,
        {"splash", "02_Beach_MainMenu"}, {}, {}, {},
