@@ -282,11 +282,12 @@ class WindowSession {
     engine.inputSource = [this, &engine](Input& input) {
       devices_.fill(input, frameDelta_);
       if (!setup_.timeline) return;
-      // A head pose from the timeline holds, as it does headless, instead of the devices' next frame.
-      const Quat fromDevices = input.headRotation();
+      // A head pose from the timeline holds, as it does headless, instead of the devices' next frame
+      // (from then on the timeline steers the head).
+      const Quat before = timelineHead_ ? *timelineHead_ : input.headRotation();
+      input.setHeadRotation(before);
       setup_.timeline->apply(engine, input);
-      if (input.headRotation() != fromDevices) timelineHead_ = input.headRotation();
-      else if (timelineHead_) input.setHeadRotation(*timelineHead_);
+      if (input.headRotation() != before) timelineHead_ = input.headRotation();
     };
     if (!offscreenWork_) devices_.setMouseLook(true);
     return true;

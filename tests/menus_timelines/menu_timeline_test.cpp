@@ -175,6 +175,17 @@ std::vector<TimelineCase> timelineCases() {
          ASSERT_NE(menu, nullptr);
          EXPECT_FALSE((*menu)["activeSelf"].get<bool>());
        }},
+      {"TheMenuComesBackAfterAnOutwardLinkAndTheLinkOpensOnce", "outward_link.yaml", "02_Beach_MainMenu", 12,
+       kTutorialDone, {"02_Beach_MainMenu"}, {}, {}, {},
+       [](const Outcome& r) {
+         // Fired at 2 s (1.5 s of gaze), back 4 s later; the gaze stays on the link, which does not fire again.
+         const json* menu = r.object("loadlevelMenu");
+         ASSERT_NE(menu, nullptr);
+         EXPECT_TRUE((*menu)["activeSelf"].get<bool>());
+         size_t opened = 0;
+         for (size_t at = 0; (at = r.out.find("INFO: Open URL: ", at)) != std::string::npos; ++at) ++opened;
+         EXPECT_EQ(opened, 1u) << r.out;
+       }},
       {"QuitEndsTheGame", "quit.yaml", "02_Beach_MainMenu", 5, kTutorialDone, {"02_Beach_MainMenu"}, {},
        {"] quit"}, {}, nullptr},
   };
