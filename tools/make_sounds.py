@@ -9,7 +9,7 @@ of layers mixed together; a layer is either
 
 and the row's "finish" effects apply to the mix (fades, gain). Sox's noise generators are seeded, so a
 run gives the same sounds again on the same sox. Needs the Debian packages sox, libsox-fmt-all and
-espeak-ng (scripts/setup installs them).
+espeak-ng (apt-get install -y sox libsox-fmt-all espeak-ng); the game and its tests need only the files.
 
     python3 tools/make_sounds.py               # writes content/sounds/*.ogg
     python3 tools/make_sounds.py --out DIR     # writes into DIR instead
