@@ -26,12 +26,14 @@ struct Fire {
 // One play: a menu scene with every entry unlocked, the head aimed at one button and then held still.
 class StillHead {
  public:
-  explicit StillHead(const std::string& scene) {
+  // `firstStart`: the tutorial not done yet (the splash then leads to it), every other entry unlocked.
+  StillHead(const std::string& scene, bool firstStart) {
     HeadlessOptions o;
     o.contentDir = SOMNIA_CONTENT_DIR;
     setup_ = setUpGame(o, true, Screen{1280, 720});
     Engine& e = engine();
-    for (const char* key : {"tutorial", "EndGame", "chapter1", "chapter2", "chapter3", "chapter4", "chapter5"}) e.settings().setInt(key, 1);
+    for (const char* key : {"tutorial", "EndGame", "chapter1", "chapter2", "chapter3", "chapter4", "chapter5"})
+      if (!firstStart || std::string(key) != "tutorial") e.settings().setInt(key, 1);
     e.settings().save();
     e.log().addSink([this](const LogLine& l) {
       const std::string tag = "Gaze button fired: ";
@@ -73,14 +75,22 @@ class StillHead {
   Quat head_{1, 0, 0, 0};
 };
 
-class HoldStill : public ::testing::TestWithParam<std::string> {};
+struct MenuCase {
+  const char* name;
+  const char* scene;
+  bool firstStart;
+};
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+
+class HoldStill : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(HoldStill, NoButtonFiresWhileTheHeadRestsAfterAChoice) {
-  const std::vector<std::string> buttons = StillHead(GetParam()).buttons();
+  const MenuCase& c = GetParam();
+  const std::vector<std::string> buttons = StillHead(c.scene, c.firstStart).buttons();
   ASSERT_FALSE(buttons.empty());
   for (const std::string& path : buttons) {
-    SCOPED_TRACE(GetParam() + ": " + path);
-    StillHead play(GetParam());
+    SCOPED_TRACE(std::string(c.scene) + ": " + path);
+    StillHead play(c.scene, c.firstStart);
     // Arriving looks straight ahead for a while; a button may be offered late (the splash's skip).
     play.runUntil(3, [] { return false; });
     ASSERT_TRUE(play.runUntil(12, [&] {
@@ -107,8 +117,11 @@ TEST_P(HoldStill, NoButtonFiresWhileTheHeadRestsAfterAChoice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, HoldStill,
-                         ::testing::Values("splash", "tutorial", "02_Beach_MainMenu", "chapitres", "filters", "gameplay"),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         ::testing::Values(MenuCase{"SplashToTheTutorial", "splash", true}, MenuCase{"SplashToTheMainMenu", "splash", false},
+                                           MenuCase{"Tutorial", "tutorial", true}, MenuCase{"MainMenu", "02_Beach_MainMenu", false},
+                                           MenuCase{"Chapters", "chapitres", false}, MenuCase{"Filters", "filters", false},
+                                           MenuCase{"Gameplay", "gameplay", false}),
+                         [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace somnia
