@@ -57,8 +57,6 @@ bool parseNumber(const std::string& s, double& out) {
   return !s.empty() && end == s.c_str() + s.size();
 }
 
-}  // namespace
-
 // The note after a headless run that stood in for a window.
 void explainFallback(const std::string& reason, const somnia::HeadlessReport& report) {
   std::fprintf(stderr,
@@ -70,6 +68,8 @@ void explainFallback(const std::string& reason, const somnia::HeadlessReport& re
                report.temporaryStore ? "It used a temporary settings store: your saved game and settings were not touched."
                                      : "It played on the settings store given with --settings.");
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   somnia::installStopSignals();
