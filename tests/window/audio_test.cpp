@@ -103,5 +103,28 @@ TEST(WindowAudioTest, TheMenusAreHeard) {
   std::filesystem::remove_all(root);
 }
 
+// Opening the sound device prints nothing on standard error: what ALSA and OpenAL say there (much, on a
+// machine without a sound card) goes to the log as debug lines.
+TEST(WindowAudioTest, TheSoundLibrariesSpeakIntoTheLogNotOntoStandardError) {
+  EngineConfig c;
+  c.headless = false;
+  Engine engine(c);
+  LogCapture log(engine.log());
+  ::testing::internal::CaptureStderr();
+  AudioModule* audio = engine.module<AudioModule>();
+  ASSERT_NE(nullptr, audio);
+  audio->device();
+  const std::string spilled = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(spilled, "");
+  for (const LogLine& line : log.lines()) {
+    if (line.text.rfind("Sound system: ", 0) == 0) {
+      EXPECT_EQ(line.level, LogLevel::Debug) << line.text;
+    }
+  }
+  if (audio->device() && audio->device()->isLoopback()) {
+    EXPECT_TRUE(log.contains("Sound system: ")) << "without a sound card the libraries complain, into the log";
+  }
+}
+
 }  // namespace
 }  // namespace somnia
