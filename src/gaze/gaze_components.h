@@ -1,7 +1,6 @@
 #pragma once
 namespace somnia {
 class ComponentRegistry;
-// Registers the gaze components written with explicit registration (the others still register themselves
-// when the library is linked).
+// Registers gaze buttons and rays, look interactions, the gaze pointer.
 void registerGazeComponents(ComponentRegistry& registry);
 }  // namespace somnia

@@ -1,7 +1,6 @@
 #include "gaze/gaze_sounds.h"
 
 #include "gaze/gaze_button.h"
-#include "gaze/gaze_components.h"
 #include "platform/audio/components/audio_source_component.h"
 #include "platform/core/object.h"
 
@@ -15,7 +14,5 @@ void GazeConfirmSound::lateUpdate() {
   if (AudioSourceComponent* source = gameObject().getComponent<AudioSourceComponent>(); source && confirm)
     source->playOneShot(confirm, volume);
 }
-
-void registerGazeComponents(ComponentRegistry& registry) { registry.add<GazeConfirmSound>("GazeConfirmSound"); }
 
 }  // namespace somnia

@@ -2,7 +2,6 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
-#include "scene_flow/scene_flow_components.h"
 
 namespace somnia {
 
@@ -13,7 +12,5 @@ void MessageOnShow::onEnable() {
   }
   target->send(message, {}, requireReceiver ? Receiver::Required : Receiver::NotRequired);
 }
-
-void registerSceneFlowComponents(ComponentRegistry& registry) { registry.add<MessageOnShow>("MessageOnShow"); }
 
 }  // namespace somnia

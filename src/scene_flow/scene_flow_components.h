@@ -1,7 +1,6 @@
 #pragma once
 namespace somnia {
 class ComponentRegistry;
-// Registers the scene-flow components written with explicit registration (the others still register
-// themselves when the library is linked).
+// Registers scene loaders, the menu level manager and the menus' receivers.
 void registerSceneFlowComponents(ComponentRegistry& registry);
 }  // namespace somnia
