@@ -2,11 +2,19 @@
 
 #include "platform/core/registry.h"
 #include "triggers/destroy_self.h"
+#include "triggers/actions.h"
+#include "triggers/instructions.h"
+#include "triggers/time_scale.h"
+#include "triggers/timers.h"
 
 namespace somnia {
 
 void registerTriggersComponents(ComponentRegistry& registry) {
   registry.add<DestroySelf>("DestroySelf");
+  registerInstructions(registry);
+  registerActions(registry);
+  registerTimers(registry);
+  registerTimeScale(registry);
 }
 
 }  // namespace somnia
