@@ -142,6 +142,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"WalkingInPlace", 2, "03_Scene_Intro_mode2.yaml", {{19, 26.5}, {30, 41.5}, {45.5, 52}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// New game on the beach opens the run: for the 30 s its loader waits, the tide comes in and the view
+// darkens; then the intro's loading scene.
+TEST_F(IntroChapter, NewGameBringsTheTideInAndDarkensIntoTheLoadingScene) {
+  const std::string lookAtNewGame = file("../../../docs/screenshots/timelines/opening_new_game.yaml");
+  Outcome late = play("02_Beach_MainMenu", lookAtNewGame, 30, {{"tutorial", 1}});
+  EXPECT_EQ(late.state["scene"], "02_Beach_MainMenu");
+  EXPECT_LT(late.object("NewRun/Tide")["position"][2].get<double>(), 15) << "the tide has come in";
+  double alpha = -1;
+  for (const json& c : late.object("NewRun/Dusk")["components"])
+    if (c["type"] == "CanvasGroup") alpha = c["fields"]["alpha"].get<double>();
+  EXPECT_GT(alpha, 0.9) << "the view has nearly gone dark";
+
+  Outcome r = play("02_Beach_MainMenu", lookAtNewGame, 34, {{"tutorial", 1}});
+  EXPECT_THAT(r.out, HasSubstr("scene: Loading_03_intro\n"));
+  EXPECT_THAT(complaints(r.logBefore("03_Scene_Intro")), IsEmpty());
+  EXPECT_EQ(r.state["settings"]["totaltime"].get<double>() < 4, true) << "the new run started from 0";
+}
+
 // The loading scene: a second of dark, then the chapter; reaching it unlocks chapter 1 in the chapter menu.
 TEST_F(IntroChapter, TheLoadingSceneLeadsToTheChapterAfterASecond) {
   Outcome r = play("Loading_03_intro", "", 1.5, {});
