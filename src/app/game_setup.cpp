@@ -44,14 +44,15 @@ GameSetup setUpGame(const HeadlessOptions& o, bool headless, Screen screen,
   }
   if (!o.inputFile.empty()) {
     try {
-      setup.timeline = InputTimeline::load(o.inputFile);
+      setup.timeline = std::make_shared<InputTimeline>(InputTimeline::load(o.inputFile));
     } catch (const std::exception& e) {
       throw SetupError(e.what());
     }
   }
-  engine.onSceneChanged = [&engine](const Scene& s) {
+  engine.onSceneChanged = [&engine, timeline = setup.timeline](const Scene& s) {
     std::printf("[frame %ld] scene: %s\n", engine.time().frameCount, s.name().c_str());
     std::fflush(stdout);
+    if (timeline) timeline->sceneStarted(engine, s.name());
   };
   return setup;
 }

@@ -22,7 +22,7 @@ class SetupError : public std::runtime_error {
 
 struct GameSetup {
   std::unique_ptr<Engine> engine;
-  std::optional<InputTimeline> timeline;
+  std::shared_ptr<InputTimeline> timeline;  // shared with the scene-change report, which moves a chain on
   bool temporaryStore = false;  // no --settings on a headless run: a store that is dropped at the end
 };
 

@@ -43,6 +43,9 @@ Window options:
   --comfort             darken the edge of the view while the body moves (V switches it at any time)
   --log FILE            also write the log to FILE (default: $XDG_STATE_HOME/somnia/somnia.log)
   --screenshot FILE     draw --frames frames (default 1) without showing a window, write the last as PNG
+  --screenshot-every-scene DIR
+                        draw without showing a window (until --seconds or --frames, or a quit) and keep one
+                        picture of each scene visit, DIR/NN_SCENE.png, taken near its end
   --bench-frames N      draw N frames without showing a window; print the median and 99th percentile frame time
 
 Playing: look around with the mouse (Esc frees it, the right button takes it again; R recentres) and rest
@@ -168,6 +171,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--screenshot") {
       window.screenshotFile = value("a PNG file");
       windowOnly = true;
+    } else if (arg == "--screenshot-every-scene") {
+      window.sceneShotsDir = value("a folder");
+      windowOnly = true;
     } else if (arg == "--bench-frames") {
       double n = numberOf("a whole number of frames");
       if (n < 1 || n != static_cast<double>(static_cast<long>(n))) {
@@ -183,7 +189,7 @@ int main(int argc, char** argv) {
     }
   }
 #ifdef SOMNIA_WINDOW
-  const bool drawsPictures = !window.screenshotFile.empty() || window.benchFrames;
+  const bool drawsPictures = !window.screenshotFile.empty() || !window.sceneShotsDir.empty() || window.benchFrames;
   if (headlessAsked && drawsPictures) {
     std::fprintf(stderr, "somnia: --screenshot and --bench-frames draw frames; they cannot be used with --headless\n");
     return 2;

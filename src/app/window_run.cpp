@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -209,11 +210,39 @@ class BrowserNotice {
   float left_ = 0;
 };
 
+// --screenshot-every-scene: one picture per scene visit, rewritten every two seconds of its stay (the first
+// half a second in), so that what is left is a view from near its end: a death, a typed text, a door.
+class SceneShots {
+ public:
+  void sceneStarted(const std::string& scene, double now) {
+    file_ = std::to_string(++visits_);
+    if (file_.size() < 2) file_.insert(0, "0");
+    file_ += "_" + scene + ".png";
+    due_ = now + 0.5;
+  }
+  // False, with the message, when a picture cannot be written.
+  bool take(const std::string& dir, double now, WindowRenderer& renderer) {
+    if (dir.empty() || visits_ == 0 || now + 1e-9 < due_) return true;
+    due_ = now + 2.0;
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+    std::string error;
+    if (renderer.writePng((std::filesystem::path(dir) / file_).string(), error)) return true;
+    std::fprintf(stderr, "somnia: %s\n", error.c_str());
+    return false;
+  }
+
+ private:
+  int visits_ = 0;
+  std::string file_;
+  double due_ = 0;
+};
+
 // One window run from its options to its end.
 class WindowSession {
  public:
   explicit WindowSession(const WindowOptions& o)
-      : o_(o), offscreenWork_(!o.screenshotFile.empty() || o.benchFrames.has_value()) {}
+      : o_(o), offscreenWork_(!o.screenshotFile.empty() || !o.sceneShotsDir.empty() || o.benchFrames.has_value()) {}
 
   WindowResult run() {
     if (auto reason = noDisplayReason(offscreenWork_)) return {0, true, *reason};
@@ -279,6 +308,7 @@ class WindowSession {
     engine.onSceneChanged = [this, report = engine.onSceneChanged](const Scene& s) {
       if (renderer_) renderer_->sceneChanged();
       report(s);
+      sceneShots_.sceneStarted(s.name(), setup_.engine->time().unscaledTime);
     };
     return true;
   }
@@ -354,7 +384,8 @@ class WindowSession {
     long maxFrames = o_.run.frames ? *o_.run.frames : -1;
     if (!o_.screenshotFile.empty() && !o_.run.frames) maxFrames = 1;
     if (o_.benchFrames) maxFrames = *o_.benchFrames;
-    const double maxSeconds = o_.run.seconds && !offscreenWork_ ? *o_.run.seconds : -1;
+    const bool timed = !offscreenWork_ || !o_.sceneShotsDir.empty();
+    const double maxSeconds = o_.run.seconds && timed ? *o_.run.seconds : -1;
     const bool fixedStep = o_.dtGiven || offscreenWork_;
     auto last = std::chrono::steady_clock::now();
     for (long frame = 0;; ++frame) {
@@ -365,6 +396,7 @@ class WindowSession {
       frameDelta_ = fixedStep ? o_.run.dt : std::chrono::duration<float>(start - last).count();
       last = start;
       drawFrame();
+      if (!sceneShots_.take(o_.sceneShotsDir, engine.time().unscaledTime, *renderer_)) break;
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       frameMs_.push_back(ms);
       recentMs_.push_back(ms);
@@ -422,6 +454,7 @@ class WindowSession {
   DeviceInput devices_;
   float frameDelta_ = 1.0f / 60.0f;
   std::optional<Quat> timelineHead_;
+  SceneShots sceneShots_;
   bool overlay_ = false;
   ComfortVignette comfort_;
   BrowserNotice browser_;

@@ -17,6 +17,7 @@ struct WindowOptions {
   enum class View { Auto, Mono, Stereo } view = View::Auto;
   std::string viewerFile;       // --viewer: a viewer profile (YAML)
   std::string screenshotFile;   // --screenshot: draw frames, write a PNG, end
+  std::string sceneShotsDir;     // --screenshot-every-scene: draw without showing a window, a PNG per scene visit
   std::optional<long> benchFrames;  // --bench-frames: draw frames, print the median and 99th percentile
   std::string logFile;          // --log; empty: the default log file
   bool fullscreen = false;

@@ -1,6 +1,7 @@
 #include "platform/input/input_timeline.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -38,6 +39,56 @@ GuiPressHandler& guiPressHandler() {
 
 }  // namespace
 
+InputTimeline InputTimeline::parseChain(const YAML::Node& root, const std::string& file) {
+  for (auto it = root.begin(); it != root.end(); ++it)
+    if (it->first.Scalar() != "chain") fail(file, it->first, "unknown key \"" + it->first.Scalar() + "\" (a chain file has only \"chain\")");
+  const YAML::Node list = root["chain"];
+  if (!list.IsSequence()) fail(file, list, "chain is a list of steps {scene: NAME, timeline: FILE}");
+  InputTimeline t;
+  t.chain_ = true;
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  for (const auto& n : list) {
+    if (!n.IsMap() || !n["scene"]) fail(file, n, "a step is a map with \"scene\" and, if there is something to do, \"timeline\"");
+    for (auto it = n.begin(); it != n.end(); ++it)
+      if (it->first.Scalar() != "scene" && it->first.Scalar() != "timeline")
+        fail(file, it->first, "unknown key \"" + it->first.Scalar() + "\" in a step (expected scene, timeline)");
+    Step step;
+    step.scene = text(file, n["scene"], "scene");
+    if (n["timeline"]) {
+      step.file = (folder / text(file, n["timeline"], "timeline")).string();
+      InputTimeline part = load(step.file);
+      if (part.chain_) fail(file, n["timeline"], "a step's timeline is a list of events, not another chain");
+      step.events = std::move(part.events_);
+    }
+    t.steps_.push_back(std::move(step));
+  }
+  return t;
+}
+
+void InputTimeline::sceneStarted(Engine& engine, const std::string& scene) {
+  if (!chain_) return;
+  events_.clear();
+  applied_ = 0;
+  if (nextStep_ >= steps_.size()) {
+    engine.log().error("Input chain: scene \"" + scene + "\" started after the last step");
+    return;
+  }
+  Step& step = steps_[nextStep_++];
+  if (step.scene != scene) {
+    engine.log().error("Input chain step " + std::to_string(nextStep_) + ": expected scene \"" + step.scene + "\", but \"" + scene +
+                       "\" started; the chain stops here");
+    nextStep_ = steps_.size();
+    return;
+  }
+  const double now = engine.time().unscaledTime;
+  const long frame = engine.time().frameCount;
+  for (TimelineEvent e : step.events) {
+    if (e.frame >= 0) e.frame += frame;
+    else e.at += now;
+    events_.push_back(std::move(e));
+  }
+}
+
 InputTimeline InputTimeline::load(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw TimelineError(file + ": cannot read the input timeline");
@@ -55,6 +106,7 @@ InputTimeline InputTimeline::parse(const std::string& source, const std::string&
   }
   InputTimeline t;
   if (root.IsNull()) return t;
+  if (root.IsMap() && root["chain"]) return parseChain(root, file);
   if (!root.IsSequence()) fail(file, root, "an input timeline is a list of events");
   for (const auto& n : root) {
     if (!n.IsMap()) fail(file, n, "an event is a map with \"at\" (seconds) or \"frame\"");

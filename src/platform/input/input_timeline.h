@@ -30,20 +30,38 @@ class TimelineError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A timeline is either a list of events, or a chain of them, one per scene visit:
+//   chain:
+//     - {scene: splash}                                  # nothing to do there
+//     - {scene: tutorial, timeline: tutorial_mode1.yaml} # a file beside the chain file
+// A chain's events count from the start of their scene visit; each scene started takes the next step.
 class InputTimeline {
  public:
   static InputTimeline load(const std::string& file);
   static InputTimeline parse(const std::string& text, const std::string& file);
 
+  // A scene started: a chain moves to its next step (logging an error when the step names another scene,
+  // or when the chain has no step left); a plain timeline carries on.
+  void sceneStarted(Engine& engine, const std::string& scene);
+  bool isChain() const { return chain_; }
+
   // Applies every event that is due by the engine's current time; called as the engine's input source.
   void apply(Engine& engine, Input& input);
-  bool finished() const { return applied_ >= events_.size(); }
+  bool finished() const { return applied_ >= events_.size() && nextStep_ >= steps_.size(); }
   const std::vector<TimelineEvent>& events() const { return events_; }
 
  private:
+  static InputTimeline parseChain(const YAML::Node& root, const std::string& file);
   void applyOne(Engine& engine, Input& input, const TimelineEvent& e);
+  struct Step {
+    std::string scene, file;
+    std::vector<TimelineEvent> events;
+  };
   std::vector<TimelineEvent> events_;
   size_t applied_ = 0;
+  bool chain_ = false;
+  std::vector<Step> steps_;
+  size_t nextStep_ = 0;
   std::vector<std::string> tapped_;  // buttons to release on the next frame
 };
 
