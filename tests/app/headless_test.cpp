@@ -104,6 +104,44 @@ TEST(InputTimelineTest, BrokenTimelinesNameTheLine) {
   }
 }
 
+TEST(InputTimelineTest, BrokenChainsNameTheLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"chain: {scene: splash}\n", "c.yaml:1:8: chain is a list of steps {scene: NAME, timeline: FILE}"},
+      {"chain:\n  - {timeline: a.yaml}\n", "c.yaml:2:5: a step is a map with \"scene\" and, if there is something to do, \"timeline\""},
+      {"chain:\n  - {scene: splash, wait: 2}\n", "c.yaml:2:21: unknown key \"wait\" in a step (expected scene, timeline)"},
+      {"chain: []\nloop: true\n", "c.yaml:2:1: unknown key \"loop\" (a chain file has only \"chain\")"},
+      {"chain:\n  - {scene: splash, timeline: nowhere.yaml}\n", "nowhere.yaml: cannot read the input timeline"},
+  };
+  for (auto [text, error] : cases) {
+    try {
+      InputTimeline::parse(text, "c.yaml");
+      ADD_FAILURE() << "no error for " << text;
+    } catch (const TimelineError& e) {
+      EXPECT_STREQ(e.what(), error);
+    }
+  }
+}
+
+// Each scene visit plays its own step, counted from the visit's start; a visit the chain did not plan
+// stops it with an error.
+TEST_F(HeadlessTest, AChainPlaysEachScenesTimelineFromThatScenesStart) {
+  std::ofstream(dir / "tutorial.yaml") << "- {at: 1, look_at: Continue}\n";
+  std::ofstream(dir / "chain.yaml") << "chain:\n  - {scene: splash}\n  - {scene: tutorial, timeline: tutorial.yaml}\n"
+                                       "  - {scene: 02_Beach_MainMenu}\n";
+  HeadlessOptions o;
+  o.inputFile = (dir / "chain.yaml").string();
+  o.settingsFile = (dir / "chain.db").string();
+  o.seconds = 14;
+  const std::string out = run(o);
+  EXPECT_THAT(scenesIn(out), ::testing::ElementsAre("splash", "tutorial", "02_Beach_MainMenu")) << out;
+  EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("ERROR"))) << out;
+
+  std::ofstream(dir / "wrong.yaml") << "chain:\n  - {scene: tutorial}\n";
+  o.inputFile = (dir / "wrong.yaml").string();
+  o.seconds = 0.1;
+  EXPECT_THAT(run(o), ::testing::HasSubstr("ERROR: Input chain step 1: expected scene \"tutorial\", but \"splash\" started; the chain stops here"));
+}
+
 class InputProbe : public Component {
  public:
   std::vector<std::string> seen;
