@@ -220,6 +220,7 @@ class SceneShots {
     file_ += "_" + scene + ".png";
     due_ = now + 0.5;
   }
+  bool dueBy(double time) const { return visits_ == 0 || time + 1e-9 >= due_; }
   // False, with the message, when a picture cannot be written.
   bool take(const std::string& dir, double now, WindowRenderer& renderer) {
     if (dir.empty() || visits_ == 0 || now + 1e-9 < due_) return true;
@@ -395,7 +396,10 @@ class WindowSession {
       const auto start = std::chrono::steady_clock::now();
       frameDelta_ = fixedStep ? o_.run.dt : std::chrono::duration<float>(start - last).count();
       last = start;
-      drawFrame();
+      // Keeping pictures of the scenes, only the frames that are kept are drawn: the game runs as fast as
+      // its logic allows.
+      if (o_.sceneShotsDir.empty() || sceneShots_.dueBy(engine.time().unscaledTime + frameDelta_)) drawFrame();
+      else engine.runFrame(frameDelta_);
       if (!sceneShots_.take(o_.sceneShotsDir, engine.time().unscaledTime, *renderer_)) break;
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       frameMs_.push_back(ms);
