@@ -1,11 +1,12 @@
 #include <gmock/gmock.h>
-#include "support/test_areas.h"
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
+#include "support/temp_folder.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
@@ -47,15 +48,11 @@ class Probe : public Component {
 // A content folder of its own, with prefabs and assets written by each test.
 class SceneFileTest : public ::testing::Test {
  protected:
-  SceneFileTest() : root(std::filesystem::temp_directory_path() / ("somnia-scene-" + std::to_string(::getpid()))), assets(root) {
-    std::filesystem::create_directories(root / "prefabs");
+  SceneFileTest() : assets(content.path()) {
+    std::filesystem::create_directories(content / "prefabs");
     write("notes/hello.txt", "hello");
   }
-  ~SceneFileTest() override { std::filesystem::remove_all(root); }
-  void write(const std::string& rel, const std::string& text) {
-    std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel) << text;
-  }
+  void write(const std::string& rel, const std::string& text) { content.write(rel, text); }
   std::unique_ptr<Scene> load(const std::string& text) { return loadSceneText(assets, text, "test.yaml", "test", 0); }
   std::string errorOf(const std::string& text) {
     try {
@@ -65,7 +62,8 @@ class SceneFileTest : public ::testing::Test {
     }
     return "no error";
   }
-  std::filesystem::path root;
+  testing::TempFolder content{"somnia-scene"};
+  const std::filesystem::path& root = content.path();
   AssetLibrary assets;
 };
 

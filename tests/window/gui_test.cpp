@@ -1,8 +1,8 @@
 // Immediate-mode drawing through Dear ImGui: the calls the recorder keeps are painted where it says.
 #include "app/imgui_gui.h"
-#include "support/test_areas.h"
 #include "platform/core/registry.h"
 #include "platform/ui/ui_module.h"
+#include "support/test_areas.h"
 #include "window_fixture.h"
 
 namespace somnia {
