@@ -13,8 +13,10 @@
 #include "raw_commit.h"
 #include "timing_reporter.h"
 
+#include "platform/core/core_components.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "platform/render/render_components.h"
 #include "platform/store/settings_store.h"
 #include "progress/chapter_timing.h"
 #include "progress/progress_components.h"
@@ -56,7 +58,11 @@ void timeFrames(benchmark::State& state, Frame frame) {
 
 // A whole engine frame of a scene with `timers` of the six timer classes and as many displays.
 void ChapterFrame(benchmark::State& state) {
-  somnia::registerProgressComponents(somnia::ComponentRegistry::instance());
+  // The areas the scene uses: the displays write into text meshes.
+  somnia::ComponentRegistry& registry = somnia::ComponentRegistry::instance();
+  somnia::registerCoreComponents(registry);
+  somnia::registerRenderComponents(registry);
+  somnia::registerProgressComponents(registry);
   TempDir dir;
   somnia::Engine engine;
   engine.setSettings(somnia::SettingsStore::open(dir / "settings.db"));
