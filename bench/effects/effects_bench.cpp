@@ -10,7 +10,7 @@
 #include "timing_reporter.h"
 
 #include "effects/auto_writer.h"
-#include "effects/effects_components.h"
+#include "app/game_components.h"
 #include "effects/light_effects.h"
 #include "effects/sound_sequences.h"
 #include "platform/audio/components/audio_filter_chain.h"
@@ -26,7 +26,6 @@ constexpr int kLights = 200, kWriters = 50;
 // updated directly: the components' own cost, without the engine's frame around them.
 struct EffectsWorld {
   EffectsWorld() {
-    registerEffectsComponents(ComponentRegistry::instance());
     engine.setSettings(SettingsStore::openInMemory());
     engine.startScene(std::make_unique<Scene>("bench", 0));
     auto text = std::make_shared<TextAsset>();
@@ -130,6 +129,7 @@ class GoalReporter : public bench::TimingReporter {
 }  // namespace somnia
 
 int main(int argc, char** argv) {
+  somnia::registerGameComponents(somnia::ComponentRegistry::instance());  // the effects and the engine parts they use
   somnia::GoalReporter reporter;
   return somnia::bench::runBenchmarks(argc, argv, reporter);
 }

@@ -1,5 +1,7 @@
 #include "locomotion/waypoints.h"
 
+#include "platform/core/field_dump.h"
+
 #include "platform/animation/components/animator_component.h"
 #include "platform/physics/components/collider.h"
 #include "platform/physics/components/physics.h"
@@ -32,11 +34,22 @@ GameObject* playerObject(Engine& engine) { return engine.scene().findWithTag("Pl
 
 }  // namespace
 
-void FieldCodec<Waypoint>::read(const YAML::Node& n, Waypoint& v, FieldContext& ctx) {
+namespace {
+
+void readWaypoint(const SceneNode& n, Waypoint& v, FieldContext& ctx) {
   if (isNullNode(n)) { v = {}; return; }
-  if (!n.IsMap() || !n["gameObject"] || n.size() != 1)
+  if (!n.isMap() || !n["gameObject"].isDefined() || n.size() != 1)
     throw FieldError("expected a waypoint {gameObject: REFERENCE}, got " + nodeKindName(n), n);
-  FieldCodec<ObjectRef>::read(n["gameObject"], v.gameObject, ctx);
+  readField(n["gameObject"], v.gameObject, ctx);
+}
+
+void dumpWaypoint(const Waypoint& v, DumpValue& out) { out.json = {{"gameObject", dumpField(v.gameObject)}}; }
+
+}  // namespace
+
+const FieldKind& FieldKindOf<Waypoint>::get() {
+  static const StructKind<Waypoint> kind("waypoint {gameObject}", readWaypoint, dumpWaypoint);
+  return kind;
 }
 
 void VRWaypoint::describe(TypeBuilder<VRWaypoint>& t) {

@@ -21,10 +21,8 @@ struct Waypoint {
 };
 
 template <>
-struct FieldCodec<Waypoint> {
-  static std::string kind() { return "waypoint {gameObject}"; }
-  static void read(const YAML::Node& n, Waypoint& v, FieldContext& ctx);
-  static nlohmann::json dump(const Waypoint& v) { return {{"gameObject", dumpObjectRef(v.gameObject.get())}}; }
+struct FieldKindOf<Waypoint> {
+  static const FieldKind& get();
 };
 
 class VRWaypoint : public Component {

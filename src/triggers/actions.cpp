@@ -57,14 +57,14 @@ void Action::start() {
 }
 
 void Action::wire() {
-  if (row_->source != Source::Proximity) return;
-  Component* box = row_->kit == Kit::CS ? gameObject().getComponent("BoxCollider") : gameObject().getComponent<BoxCollider>();
+  if (row_->source != ActionSource::Proximity) return;
+  Component* box = row_->kit == ActionSet::CS ? gameObject().getComponent("BoxCollider") : gameObject().getComponent<BoxCollider>();
   if (!box) throw MissingReference("\"" + gameObject().path() + "\" has no BoxCollider to make a trigger");
   static_cast<BoxCollider*>(box)->isTrigger = true;
 }
 
 AudioSourceComponent* Action::ownAudio() const {
-  if (row_->kit == Kit::CS) return dynamic_cast<AudioSourceComponent*>(gameObject().getComponent("AudioSource"));
+  if (row_->kit == ActionSet::CS) return dynamic_cast<AudioSourceComponent*>(gameObject().getComponent("AudioSource"));
   return gameObject().getComponent<AudioSourceComponent>();
 }
 
@@ -157,13 +157,13 @@ void PopupAction::prepare() {
 }
 
 void PopupAction::act() {
-  if (row().source == Source::Click) manualClose = false;
+  if (row().source == ActionSource::Click) manualClose = false;
   if (playSound) theAudio->play();
-  if (row().source == Source::Click) inRange = true;
+  if (row().source == ActionSource::Click) inRange = true;
 }
 
 void PopupAction::onTriggerStay(Collider&) {
-  if (row().source != Source::Proximity) return;
+  if (row().source != ActionSource::Proximity) return;
   if (row().drawsBox) {
     inRange = true;
     return;
@@ -179,7 +179,7 @@ Routine PopupAction::openWhileStaying() {
 }
 
 void PopupAction::onTriggerExit(Collider&) {
-  if (row().source != Source::Proximity) return;
+  if (row().source != ActionSource::Proximity) return;
   inRange = false;
   manualClose = false;
 }

@@ -32,16 +32,16 @@
 
 namespace somnia {
 
-enum class Source { Click, Proximity };
+enum class ActionSource { Click, Proximity };
 // CS: the set whose names end in CS, which finds its audio source and box collider by component name;
 // Easy: the twins (ClickX, EasyOnTriggerX), which find them by type.
-enum class Kit { CS, Easy };
+enum class ActionSet { CS, Easy };
 
 // Everything that tells one member of a job from another.
 struct ActionRow {
   const char* type;
-  Source source;
-  Kit kit;
+  ActionSource source;
+  ActionSet kit;
   float destroyWait = 0;           // with destroyMeAfterwards: seconds before the own object goes (0: this frame)
   bool prepareOnCreate = false;    // prepares when created rather than when it starts
   bool stopOnPrepare = false;      // the preparation stops the animation or sound first
@@ -56,19 +56,19 @@ struct ActionRow {
 struct ClickSensorRow {
   const char* type;
   const char* transmitter;
-  Kit kit;
+  ActionSet kit;
 };
 inline constexpr std::array<ClickSensorRow, 2> kClickSensorRows{{
-    {"ClickSensorCS", "ClickSensorTransmitCS", Kit::CS},
-    {"ClickSensor", "ClickSensorTransmit", Kit::Easy},
+    {"ClickSensorCS", "ClickSensorTransmitCS", ActionSet::CS},
+    {"ClickSensor", "ClickSensorTransmit", ActionSet::Easy},
 }};
 struct ClickTransmitterRow {
   const char* type;
-  Kit kit;
+  ActionSet kit;
 };
 inline constexpr std::array<ClickTransmitterRow, 2> kClickTransmitterRows{{
-    {"ClickSensorTransmitCS", Kit::CS},
-    {"ClickSensorTransmit", Kit::Easy},
+    {"ClickSensorTransmitCS", ActionSet::CS},
+    {"ClickSensorTransmit", ActionSet::Easy},
 }};
 
 // Chooses which pointer events its transmitter relays. Sits on a child of the clicked object.
@@ -80,7 +80,7 @@ class ClickSensorAction : public Component {
   bool detectMouseDrag = false;
   bool detectMouseEnter = false;
   bool detectMouseExit = false;
-  Kit kit() const { return row_->kit; }
+  ActionSet kit() const { return row_->kit; }
 
   void start() override;
   static void describe(TypeBuilder<ClickSensorAction>& t);
@@ -119,7 +119,7 @@ class Action : public Component, public ITriggerHandler {
   void awake() override;
   void start() override;
   void onTriggerEnter(Collider&) override {
-    if (row_->source == Source::Proximity) act();
+    if (row_->source == ActionSource::Proximity) act();
   }
   // The click members' answer to "OnMouseUpEvent".
   void OnMouseUpEvent() { act(); }
@@ -138,7 +138,7 @@ class Action : public Component, public ITriggerHandler {
 
   template <class M>
   static void declareCommon(TypeBuilder<M>& t, const ActionRow& row) {
-    if (row.source == Source::Click) t.message("OnMouseUpEvent", &Action::OnMouseUpEvent);
+    if (row.source == ActionSource::Click) t.message("OnMouseUpEvent", &Action::OnMouseUpEvent);
   }
 
  private:
@@ -164,10 +164,10 @@ class ExitAction : public Action {
  public:
   using Action::Action;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickExitCS", .source = Source::Click, .kit = Kit::CS},
-      {.type = "ClickExit", .source = Source::Click, .kit = Kit::Easy},
-      {.type = "ProximityExitCS", .source = Source::Proximity, .kit = Kit::CS},
-      {.type = "EasyOnTriggerExit", .source = Source::Proximity, .kit = Kit::Easy},
+      {.type = "ClickExitCS", .source = ActionSource::Click, .kit = ActionSet::CS},
+      {.type = "ClickExit", .source = ActionSource::Click, .kit = ActionSet::Easy},
+      {.type = "ProximityExitCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
+      {.type = "EasyOnTriggerExit", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
   template <class M>
   static void declare(TypeBuilder<M>&, const ActionRow&) {}
@@ -181,10 +181,10 @@ class HideAction : public Action {
   using Action::Action;
   ObjectRef objectToHide;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickHideObjectCS", .source = Source::Click, .kit = Kit::CS, .destroyWait = 2},
-      {.type = "ClickHideObject", .source = Source::Click, .kit = Kit::Easy},
-      {.type = "ProximityHideObjectCS", .source = Source::Proximity, .kit = Kit::CS},
-      {.type = "EasyOnTriggerHideObject", .source = Source::Proximity, .kit = Kit::Easy},
+      {.type = "ClickHideObjectCS", .source = ActionSource::Click, .kit = ActionSet::CS, .destroyWait = 2},
+      {.type = "ClickHideObject", .source = ActionSource::Click, .kit = ActionSet::Easy},
+      {.type = "ProximityHideObjectCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
+      {.type = "EasyOnTriggerHideObject", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
   template <class M>
   static void declare(TypeBuilder<M>& t, const ActionRow&) {
@@ -200,10 +200,10 @@ class LoadLevelAction : public Action {
   explicit LoadLevelAction(const ActionRow& row) : Action(row), sceneFileName(row.sceneFileName) {}
   std::string sceneFileName;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickLoadLevelCS", .source = Source::Click, .kit = Kit::CS, .destroyWait = 2, .sceneFileName = "Level2"},
-      {.type = "ClickLoadLevel", .source = Source::Click, .kit = Kit::Easy, .sceneFileName = "Level2"},
-      {.type = "ProximityLoadLevelCS", .source = Source::Proximity, .kit = Kit::CS, .sceneFileName = "04_course_poursuite"},
-      {.type = "EasyOnTriggerLoadLevel", .source = Source::Proximity, .kit = Kit::Easy, .sceneFileName = "Level2"},
+      {.type = "ClickLoadLevelCS", .source = ActionSource::Click, .kit = ActionSet::CS, .destroyWait = 2, .sceneFileName = "Level2"},
+      {.type = "ClickLoadLevel", .source = ActionSource::Click, .kit = ActionSet::Easy, .sceneFileName = "Level2"},
+      {.type = "ProximityLoadLevelCS", .source = ActionSource::Proximity, .kit = ActionSet::CS, .sceneFileName = "04_course_poursuite"},
+      {.type = "EasyOnTriggerLoadLevel", .source = ActionSource::Proximity, .kit = ActionSet::Easy, .sceneFileName = "Level2"},
   }};
   template <class M>
   static void declare(TypeBuilder<M>& t, const ActionRow&) {
@@ -221,10 +221,10 @@ class WebsiteAction : public Action {
   using Action::Action;
   std::string websiteURL;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickOpenWebsiteCS", .source = Source::Click, .kit = Kit::CS, .destroyWait = 2},
-      {.type = "ClickOpenWebsite", .source = Source::Click, .kit = Kit::Easy},
-      {.type = "ProximityOpenWebsiteCS", .source = Source::Proximity, .kit = Kit::CS},
-      {.type = "EasyOnTriggerOpenWebsite", .source = Source::Proximity, .kit = Kit::Easy},
+      {.type = "ClickOpenWebsiteCS", .source = ActionSource::Click, .kit = ActionSet::CS, .destroyWait = 2},
+      {.type = "ClickOpenWebsite", .source = ActionSource::Click, .kit = ActionSet::Easy},
+      {.type = "ProximityOpenWebsiteCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
+      {.type = "EasyOnTriggerOpenWebsite", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
   template <class M>
   static void declare(TypeBuilder<M>& t, const ActionRow&) {
@@ -242,10 +242,10 @@ class PlayAnimationAction : public Action {
   using Action::Action;
   Ref<Animation> animationToPlay;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickPlayAnimationCS", .source = Source::Click, .kit = Kit::CS, .stopOnPrepare = true},
-      {.type = "ClickPlayAnimation", .source = Source::Click, .kit = Kit::Easy},
-      {.type = "ProximityPlayAnimationCS", .source = Source::Proximity, .kit = Kit::CS, .prepareOnCreate = true, .stopOnPrepare = true},
-      {.type = "EasyOnTriggerPlayAnimation", .source = Source::Proximity, .kit = Kit::Easy},
+      {.type = "ClickPlayAnimationCS", .source = ActionSource::Click, .kit = ActionSet::CS, .stopOnPrepare = true},
+      {.type = "ClickPlayAnimation", .source = ActionSource::Click, .kit = ActionSet::Easy},
+      {.type = "ProximityPlayAnimationCS", .source = ActionSource::Proximity, .kit = ActionSet::CS, .prepareOnCreate = true, .stopOnPrepare = true},
+      {.type = "EasyOnTriggerPlayAnimation", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
   template <class M>
   static void declare(TypeBuilder<M>& t, const ActionRow&) {
@@ -263,10 +263,10 @@ class PlaySoundAction : public Action {
   using Action::Action;
   Asset<AudioClipAsset> soundToPlay;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickPlaySoundCS", .source = Source::Click, .kit = Kit::CS, .prepareOnCreate = true, .stopOnPrepare = true},
-      {.type = "ClickPlaySound", .source = Source::Click, .kit = Kit::Easy},
-      {.type = "ProximityPlaySoundCS", .source = Source::Proximity, .kit = Kit::CS},
-      {.type = "EasyOnTriggerPlaySound", .source = Source::Proximity, .kit = Kit::Easy},
+      {.type = "ClickPlaySoundCS", .source = ActionSource::Click, .kit = ActionSet::CS, .prepareOnCreate = true, .stopOnPrepare = true},
+      {.type = "ClickPlaySound", .source = ActionSource::Click, .kit = ActionSet::Easy},
+      {.type = "ProximityPlaySoundCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
+      {.type = "EasyOnTriggerPlaySound", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
   template <class M>
   static void declare(TypeBuilder<M>& t, const ActionRow&) {
@@ -285,10 +285,10 @@ class ShowAction : public Action {
   ObjectRef shown;
   bool hideBeforeShow;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickShowObjectCS", .source = Source::Click, .kit = Kit::CS, .prepareOnCreate = true},
-      {.type = "ClickShowObject", .source = Source::Click, .kit = Kit::Easy, .hideBeforeShow = true, .shownField = "objectToHide"},
-      {.type = "ProximityShowObjectCS", .source = Source::Proximity, .kit = Kit::CS},
-      {.type = "EasyOnTriggerShowObject", .source = Source::Proximity, .kit = Kit::Easy, .hideBeforeShow = true},
+      {.type = "ClickShowObjectCS", .source = ActionSource::Click, .kit = ActionSet::CS, .prepareOnCreate = true},
+      {.type = "ClickShowObject", .source = ActionSource::Click, .kit = ActionSet::Easy, .hideBeforeShow = true, .shownField = "objectToHide"},
+      {.type = "ProximityShowObjectCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
+      {.type = "EasyOnTriggerShowObject", .source = ActionSource::Proximity, .kit = ActionSet::Easy, .hideBeforeShow = true},
   }};
   template <class M>
   static void declare(TypeBuilder<M>& t, const ActionRow& row) {
@@ -322,10 +322,10 @@ class PopupAction : public Action {
   int textOffsetHeight = 0;  // a whole number of pixels for long texts (a float in the twins; always whole)
 
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickPopupGUICS", .source = Source::Click, .kit = Kit::CS, .stopOnPrepare = true},
-      {.type = "ClickPopupGUI", .source = Source::Click, .kit = Kit::Easy, .destroyWait = 2},
-      {.type = "ProximityPopupGUICS", .source = Source::Proximity, .kit = Kit::CS, .destroyWait = 2, .drawsBox = false},
-      {.type = "EasyOnTriggerPopupGUI", .source = Source::Proximity, .kit = Kit::Easy},
+      {.type = "ClickPopupGUICS", .source = ActionSource::Click, .kit = ActionSet::CS, .stopOnPrepare = true},
+      {.type = "ClickPopupGUI", .source = ActionSource::Click, .kit = ActionSet::Easy, .destroyWait = 2},
+      {.type = "ProximityPopupGUICS", .source = ActionSource::Proximity, .kit = ActionSet::CS, .destroyWait = 2, .drawsBox = false},
+      {.type = "EasyOnTriggerPopupGUI", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
   template <class M>
   static void declare(TypeBuilder<M>& t, const ActionRow&) {
@@ -364,11 +364,11 @@ struct SwitchOnRow {
 class SwitchOnAction : public Action {
  public:
   static constexpr std::array<SwitchOnRow, 5> kSwitchRows{{
-      {{.type = "ProximityShowAnimatoR", .source = Source::Proximity, .kit = Kit::CS}, "objectToAnim", SwitchOn::Object, SwitchOn::Animator},
-      {{.type = "ProximityShowBloodCS", .source = Source::Proximity, .kit = Kit::CS}, "objectToBlood", SwitchOn::BloodFilter, SwitchOn::Object},
-      {{.type = "ProximityShowColliderCS", .source = Source::Proximity, .kit = Kit::CS}, "objectToBlood", SwitchOn::BoxCollider, SwitchOn::BoxCollider},
-      {{.type = "ProximityShowQuakeCS", .source = Source::Proximity, .kit = Kit::CS}, "objectToBlood", SwitchOn::Shake, SwitchOn::Object},
-      {{.type = "ProximityShowQuakeCS1", .source = Source::Proximity, .kit = Kit::CS}, "objectToBlood", SwitchOn::Shake2, SwitchOn::Object},
+      {{.type = "ProximityShowAnimatoR", .source = ActionSource::Proximity, .kit = ActionSet::CS}, "objectToAnim", SwitchOn::Object, SwitchOn::Animator},
+      {{.type = "ProximityShowBloodCS", .source = ActionSource::Proximity, .kit = ActionSet::CS}, "objectToBlood", SwitchOn::BloodFilter, SwitchOn::Object},
+      {{.type = "ProximityShowColliderCS", .source = ActionSource::Proximity, .kit = ActionSet::CS}, "objectToBlood", SwitchOn::BoxCollider, SwitchOn::BoxCollider},
+      {{.type = "ProximityShowQuakeCS", .source = ActionSource::Proximity, .kit = ActionSet::CS}, "objectToBlood", SwitchOn::Shake, SwitchOn::Object},
+      {{.type = "ProximityShowQuakeCS1", .source = ActionSource::Proximity, .kit = ActionSet::CS}, "objectToBlood", SwitchOn::Shake2, SwitchOn::Object},
   }};
   static constexpr std::array<ActionRow, 5> kRows{{kSwitchRows[0].action, kSwitchRows[1].action, kSwitchRows[2].action,
                                                    kSwitchRows[3].action, kSwitchRows[4].action}};
@@ -395,7 +395,7 @@ class SwitchOnAction : public Action {
 // Shows an on-screen panel made in the scene while something is in the volume.
 class ProximityPopupLumoUI : public Action {
  public:
-  static constexpr std::array<ActionRow, 1> kRows{{{.type = "ProximityPopupLumoUI", .source = Source::Proximity, .kit = Kit::Easy}}};
+  static constexpr std::array<ActionRow, 1> kRows{{{.type = "ProximityPopupLumoUI", .source = ActionSource::Proximity, .kit = ActionSet::Easy}}};
   using Action::Action;
   ObjectRef popupToShow;
   bool playSound = false;

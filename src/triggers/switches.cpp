@@ -8,7 +8,7 @@ namespace {
 class SwitchValueContext : public FieldContext {
  public:
   explicit SwitchValueContext(Engine& engine) : engine_(engine) {}
-  GameObject* resolveObject(const YAML::Node& node) override {
+  GameObject* resolveObject(const SceneNode& node) override {
     throw FieldError("a switch cannot set an object reference", node);
   }
   AssetLibrary& assets() override { return engine_.assets(); }
@@ -27,7 +27,7 @@ Component& targetOf(GameObject& object, const char* type) {
 
 Switch::Switch(const SwitchRow& row) : row_(&row), moreTargets_(row.steps.size() > 2 ? row.steps.size() - 2 : 0) {
   values_.reserve(row.steps.size());
-  for (const SwitchStep& step : row.steps) values_.push_back(step.value ? YAML::Node(step.value) : YAML::Node());
+  for (const SwitchStep& step : row.steps) values_.push_back(step.value ? SceneNode::scalar(step.value, {}) : SceneNode::null({}));
 }
 
 void Switch::lookUpTargets(GameObject& object) {

@@ -58,7 +58,7 @@ class Switch : public Component {
   void lookUpTargets(GameObject& object);
 
   const SwitchRow* row_;
-  std::vector<YAML::Node> values_;  // the Set values, parsed once
+  std::vector<SceneNode> values_;  // the Set values, parsed once
   // Each step's target, valid while the scene's structure version is `keptVersion_` and `otherObject` is
   // `keptObject_`.
   // The first two are kept inline (no row has more today), the rest beside them.

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include "support/test_areas.h"
 
 #include <filesystem>
 #include <fstream>
@@ -110,7 +111,6 @@ class InputProbe : public Component {
   }
   static void describe(TypeBuilder<InputProbe>&) {}
 };
-SOMNIA_COMPONENT(InputProbe);
 
 TEST(InputTimelineTest, EventsApplyWhenDueAndLookAtAimsTheHead) {
   Engine engine;
@@ -137,3 +137,9 @@ TEST(InputTimelineTest, EventsApplyWhenDueAndLookAtAimsTheHead) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerHeadlessTestComponents(ComponentRegistry& registry) {
+  addTestComponent<InputProbe>(registry, "InputProbe");
+}
+}  // namespace somnia::testing

@@ -1,4 +1,7 @@
 #include <gmock/gmock.h>
+#include "platform/audio/components/audio_filter_handler.h"
+#include "platform/core/field_dump.h"
+#include "support/test_areas.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -33,7 +36,7 @@ constexpr float kLevel = 0.25f;
 constexpr float kHeard = 0.05f;  // a mono clip at kLevel, centred, peaks near 0.15 in each output channel
 
 // Notes every block it is handed, and can scale the block or throw.
-class BlockProbe : public Component {
+class BlockProbe : public Component, public IAudioFilterHandler {
  public:
   float gain = 1.0f;
   bool fail = false;
@@ -57,7 +60,6 @@ class BlockProbe : public Component {
   int slot = 0;
   static void describe(TypeBuilder<BlockProbe>& t) { t.field("gain", &BlockProbe::gain).field("fail", &BlockProbe::fail); }
 };
-SOMNIA_COMPONENT(BlockProbe);
 
 // Writes its source's pitch every frame, as a component following the time scale would.
 class PitchWriter : public Component {
@@ -68,7 +70,6 @@ class PitchWriter : public Component {
   }
   static void describe(TypeBuilder<PitchWriter>& t) { t.field("pitch", &PitchWriter::pitch); }
 };
-SOMNIA_COMPONENT(PitchWriter);
 
 // A headless engine on a content folder of its own holding a few generated clips.
 class AudioComponentTest : public ::testing::Test {
@@ -212,7 +213,7 @@ TEST_F(AudioComponentTest, FieldWrittenMidPlayTakesEffectInThatFrame) {
 }
 
 TEST_F(AudioComponentTest, PitchWrittenEveryFrameIsFollowed) {
-  startSpeaker("        clip: sounds/mono.wav\n", "      - type: PitchWriter\n        pitch: 2\n");
+  startSpeaker("        clip: sounds/mono.wav\n", "      - type: Test_PitchWriter\n        pitch: 2\n");
   EXPECT_EQ(framesUntilSilent(speaker()), 30);
 }
 
@@ -376,7 +377,7 @@ TEST_F(AudioComponentTest, DestroyedSourceFallsSilent) {
 TEST_F(AudioComponentTest, FilterComponentSeesEveryBlockOfTheClip) {
   for (const char* file : {"sounds/mono.wav", "sounds/stereo.wav"}) {
     SCOPED_TRACE(file);
-    startSpeaker(std::string("        clip: ") + file + "\n", "      - type: BlockProbe\n");
+    startSpeaker(std::string("        clip: ") + file + "\n", "      - type: Test_BlockProbe\n");
     auto& probe = *object("Speaker").getComponent<BlockProbe>();
     EXPECT_EQ(framesUntilSilent(speaker()), 60);
     EXPECT_TRUE(speaker().filtered());
@@ -410,7 +411,7 @@ TEST_F(AudioComponentTest, FiltersRunInComponentOrderAndTheirChangesAreMixed) {
 }
 
 TEST_F(AudioComponentTest, DisabledOrDestroyedFilterIsNoLongerCalled) {
-  startSpeaker("        clip: sounds/mono.wav\n        loop: true\n", "      - type: BlockProbe\n        gain: 0\n");
+  startSpeaker("        clip: sounds/mono.wav\n        loop: true\n", "      - type: Test_BlockProbe\n        gain: 0\n");
   auto& probe = *object("Speaker").getComponent<BlockProbe>();
   frames(5);
   EXPECT_EQ(lastPeak(), 0.0f);
@@ -439,7 +440,7 @@ TEST_F(AudioComponentTest, DisabledOrDestroyedFilterIsNoLongerCalled) {
 
 TEST_F(AudioComponentTest, ThrowingFilterIsReportedOncePerFrameAndTheRestGoOn) {
   startSpeaker("        clip: sounds/mono.wav\n        loop: true\n",
-               "      - type: BlockProbe\n        fail: true\n      - type: BlockProbe\n");
+               "      - type: Test_BlockProbe\n        fail: true\n      - type: Test_BlockProbe\n");
   auto probes = object("Speaker").getComponents<BlockProbe>();
   frames(30);
   EXPECT_EQ(probes[1]->blocks, probes[0]->blocks);
@@ -447,7 +448,7 @@ TEST_F(AudioComponentTest, ThrowingFilterIsReportedOncePerFrameAndTheRestGoOn) {
   const auto lines = errors();
   ASSERT_FALSE(lines.empty());
   EXPECT_LE(lines.size(), 30u);
-  EXPECT_THAT(lines.front(), HasSubstr("Failure in BlockProbe.onAudioFilterRead of \"Speaker\": probe failed"));
+  EXPECT_THAT(lines.front(), HasSubstr("Failure in Test_BlockProbe.onAudioFilterRead of \"Speaker\": probe failed"));
   EXPECT_TRUE(speaker().isPlaying());
   EXPECT_GT(lastPeak(), kHeard);
 }
@@ -585,10 +586,10 @@ TEST_F(AudioComponentTest, ClipAssetsAreSharedAndDumpTheirPath) {
   EXPECT_DOUBLE_EQ(speaker().clip->length(), 1.0);
   const auto* type = ComponentRegistry::instance().find("AudioSource");
   ASSERT_NE(type, nullptr);
-  EXPECT_EQ(type->findField("clip")->dump(speaker()), "sounds/mono.wav");
+  EXPECT_EQ(dumpField(*type->findField("clip"), speaker()), "sounds/mono.wav");
   EXPECT_EQ(type->findField("clip")->kind, "audio clip");
-  EXPECT_EQ(type->defaults["playOnAwake"], true);
-  EXPECT_EQ(type->defaults["maxDistance"], 500.0f);
+  EXPECT_EQ(defaultsOf(*type)["playOnAwake"], true);
+  EXPECT_EQ(defaultsOf(*type)["maxDistance"], 500.0f);
 }
 
 // --- microphones ---
@@ -663,3 +664,10 @@ TEST(WindowEngineWithoutOutput, FallsBackToLoopbackWithOneWarning) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerAudioComponentTestComponents(ComponentRegistry& registry) {
+  addTestComponent<BlockProbe>(registry, "BlockProbe");
+  addTestComponent<PitchWriter>(registry, "PitchWriter");
+}
+}  // namespace somnia::testing

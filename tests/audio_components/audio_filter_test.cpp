@@ -13,12 +13,14 @@
 
 #include "audio_components/wave_output.h"
 #include "platform/audio/components/audio_filter_chain.h"
+#include "platform/audio/components/audio_filter_handler.h"
 #include "platform/audio/components/audio_module.h"
 #include "platform/audio/components/audio_source_component.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
+#include "support/test_areas.h"
 
 // Allocations made on a thread while it counts them. (g++ takes the replaced pair for a mismatch.)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -40,7 +42,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Scales its block; notes whether it was called after it was told it had left its chain.
-class Gain : public Component {
+class Gain : public Component, public IAudioFilterHandler {
  public:
   float gain = 0.5f;
   std::atomic<bool> retired{false};
@@ -124,7 +126,7 @@ TEST(AudioFilterChain, AComponentThatLeftTheChainIsNeverCalledAgain) {
 // --- on an output device (the mixer library's wave-file writer, so no sound card is needed) ---
 
 // Holds one block until the main thread has used the device, then lets the mixer go on.
-class Gate : public Component {
+class Gate : public Component, public IAudioFilterHandler {
  public:
   static inline std::atomic<int> blocks{0};
   static inline std::atomic<bool> inside{false};
@@ -154,7 +156,6 @@ class Gate : public Component {
 using test::runUntil;
 
 TEST(AudioFilterOnOutput, TheFilterRunsOnTheMixingThreadOutsideTheDeviceLock) {
-  ComponentRegistry::instance().add<Gate>("Gate");
   EngineConfig config;
   config.contentRoot = test::waveOutputRoot("audio_filter", 2);
   config.headless = false;
@@ -172,7 +173,7 @@ objects:
       - type: AudioSource
         clip: sounds/tone.wav
         loop: true
-      - type: Gate
+      - type: Test_Gate
 )",
                                   "test.yaml", "test", 0));
   auto& speaker = *engine.scene().find("Speaker")->getComponent<AudioSourceComponent>();
@@ -210,3 +211,7 @@ objects:
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerAudioFilterTestComponents(ComponentRegistry& registry) { addTestComponent<Gate>(registry, "Gate"); }
+}  // namespace somnia::testing

@@ -2,6 +2,8 @@
 // library's wave-file writer so that it works without a sound card. A separate program, since the writer is
 // chosen by configuration read when the library is first used.
 #include <gmock/gmock.h>
+#include "platform/audio/components/audio_filter_handler.h"
+#include "support/test_areas.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,7 +25,7 @@ namespace {
 
 // Counts its blocks and notes whether any came on another thread; slow on purpose, so that a component freed
 // while the mixer is inside it would be caught.
-class SlowProbe : public Component {
+class SlowProbe : public Component, public IAudioFilterHandler {
  public:
   static inline std::atomic<int> blocks{0};
   static inline std::atomic<bool> offMainThread{false};
@@ -36,7 +38,6 @@ class SlowProbe : public Component {
   }
   static void describe(TypeBuilder<SlowProbe>&) {}
 };
-SOMNIA_COMPONENT(SlowProbe);
 
 using test::runUntil;
 
@@ -61,7 +62,7 @@ objects:
       - type: AudioSource
         clip: sounds/tone.wav
         loop: true
-      - type: SlowProbe
+      - type: Test_SlowProbe
 )",
                                   "test.yaml", "test", 0));
   auto& speaker = *engine.scene().find("Speaker")->getComponent<AudioSourceComponent>();
@@ -86,3 +87,9 @@ objects:
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerOutputDeviceTestComponents(ComponentRegistry& registry) {
+  addTestComponent<SlowProbe>(registry, "SlowProbe");
+}
+}  // namespace somnia::testing

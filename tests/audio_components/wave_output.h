@@ -22,7 +22,7 @@ namespace somnia::test {
 // the writer's configuration. Call before the first use of the mixer library; removed when the program ends.
 inline const std::filesystem::path& waveOutputRoot(const std::string& program, int channels = 1) {
   static const std::filesystem::path root = [&] {
-    auto dir = std::filesystem::path(SOMNIA_BINARY_DIR) / (program + "_" + std::to_string(getpid()));
+    auto dir = std::filesystem::temp_directory_path() / ("somnia-" + program + "-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "sounds");
     std::ofstream(dir / "openal.conf") << "[general]\ndrivers = wave\n[wave]\nfile = " << (dir / "out.wav").string() << "\n";
     setenv("ALSOFT_CONF", (dir / "openal.conf").c_str(), 1);

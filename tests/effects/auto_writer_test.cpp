@@ -357,3 +357,33 @@ TEST_F(WriterTest, WithoutATextFileNothingIsTypedEvenWhenLooping) {
 
 }  // namespace
 }  // namespace somnia::testing
+
+namespace somnia::testing {
+namespace {
+
+TEST_F(WriterTest, ScenesGiveTheTextAsAFileOfTheContentFolder) {
+  write("texts/note.txt", "Run.\n");
+  startScene(R"(
+objects:
+  - name: Note
+    id: note
+    components:
+      - {type: TextMesh, text: ""}
+      - {type: AutoWriter, TextMeshLink: {ref: note}, MyTextFile: texts/note.txt, TypeInterval: 0.1}
+)");
+  frames(10, 0.125f);
+  EXPECT_EQ(find("Note").getComponent<TextMesh>()->text, "Run.\n");
+  const std::string missing = sceneError(R"(
+objects:
+  - name: Note
+    components:
+      - type: AutoWriter
+        MyTextFile: texts/nowhere.txt
+)");
+  EXPECT_THAT(missing, ::testing::HasSubstr("test.yaml:6"));
+  EXPECT_THAT(missing, ::testing::HasSubstr("MyTextFile"));
+  EXPECT_THAT(missing, ::testing::HasSubstr("texts/nowhere.txt"));
+}
+
+}  // namespace
+}  // namespace somnia::testing

@@ -1,18 +1,15 @@
 #pragma once
-// An engine with the effects registered and helpers to build objects whose components are set up before
-// they wake (the object is made inactive, configured, then shown).
+// The engine fixture with a helper to build objects whose components are set up before they wake (the
+// object is made inactive, configured, then shown).
 #include <functional>
 #include <string>
 
-#include "core/engine_fixture.h"
-#include "effects/effects_components.h"
+#include "support/engine_test.h"
 
 namespace somnia::testing {
 
 class EffectsTest : public EngineTest {
  protected:
-  EffectsTest() { registerEffectsComponents(ComponentRegistry::instance()); }
-
   // Adds a component of type `type` to a new inactive object, lets `setUp` configure it, then activates.
   template <class T>
   T& make(const std::string& name, std::function<void(T&)> setUp = {}, GameObject* parent = nullptr) {

@@ -1,9 +1,5 @@
 // Fades, the frame-rate watchdog, clip speed, sway, the panorama sphere and light-map records.
 #include <gmock/gmock.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "effects/presentation.h"
 #include "effects_fixture.h"
@@ -17,15 +13,6 @@ namespace {
 
 class PresentationTest : public EffectsTest {
  protected:
-  PresentationTest() : root(std::filesystem::temp_directory_path() / ("somnia-effects-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(root);
-    engine.assets().setRoot(root);
-  }
-  ~PresentationTest() override { std::filesystem::remove_all(root); }
-  void write(const std::string& rel, const std::string& text) {
-    std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel) << text;
-  }
   // An object drawn with `shared`, fading by `type`.
   MaterialFade& fading(const char* type, const std::shared_ptr<Material>& shared, int fadeSpeed) {
     GameObject& o = object(type);
@@ -44,7 +31,6 @@ class PresentationTest : public EffectsTest {
     return engine.time().time - begun;
   }
   QualitySettings& quality() { return engine.module<RenderModule>()->quality(); }
-  std::filesystem::path root;
 };
 
 TEST_F(PresentationTest, MaterialFadesReachTheirEndsInTheirTimeOnTheirOwnInstance) {

@@ -6,12 +6,12 @@
 #include "effects/camera_shake.h"
 #include "effects/light_effects.h"
 #include "effects/presentation.h"
-#include "effects/effects_components.h"
 #include "platform/core/engine.h"
 #include "platform/input/input_timeline.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
 #include "platform/render/text_mesh.h"
+#include "platform/audio/components/audio_source_component.h"
 
 namespace somnia::testing {
 namespace {
@@ -19,7 +19,6 @@ namespace {
 class ShowcaseTest : public ::testing::Test {
  protected:
   ShowcaseTest() : engine(config()), capture(engine.log()) {
-    registerEffectsComponents(ComponentRegistry::instance());
     engine.setSettings(SettingsStore::openInMemory());
     engine.startScene(loadSceneFile(engine.assets(), "scenes/effects_showcase.yaml", "effects_showcase", -1));
     engine.inputSource = [this](Input& in) { in.setHeadRotation(head); };
@@ -74,6 +73,22 @@ TEST_F(ShowcaseTest, GazingAtTheShakeButtonShakesThePlayerAndPutsItBack) {
   seconds(3);
   EXPECT_FALSE(vibration.shaking());
   EXPECT_EQ(player.transform().localPosition(), rest);
+}
+
+TEST_F(ShowcaseTest, TheDummySpeaksItsFourLinesInTurn) {
+  auto& voice = *find("Dummy").getComponent<AudioSourceComponent>();
+  std::vector<std::string> spoken;
+  bool was = false;
+  for (int i = 0; i < 20 * 60; ++i) {
+    engine.runFrame(1.0f / 60);
+    if (voice.isPlaying() && !was) spoken.push_back(voice.clip.path());
+    was = voice.isPlaying();
+  }
+  ASSERT_GE(spoken.size(), 4u);
+  EXPECT_THAT(std::vector<std::string>(spoken.begin(), spoken.begin() + 4),
+              ::testing::ElementsAre("sounds/ventriloquist_0.ogg", "sounds/ventriloquist_1.ogg",
+                                     "sounds/ventriloquist_2.ogg", "sounds/ventriloquist_3.ogg"));
+  EXPECT_TRUE(capture.lines().empty()) << capture.lines().front().text;
 }
 
 }  // namespace

@@ -1,9 +1,5 @@
 // The ventriloquist's cycle on its animator, the microphone through a looping clip, and the ambisonic filter.
 #include <gmock/gmock.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "effects/sound_sequences.h"
 #include "effects_fixture.h"
@@ -45,11 +41,9 @@ TEST(Ambisonics, TheChannelCountDoesNotChangeTheGrouping) {
 
 class SoundTest : public EffectsTest {
  protected:
-  SoundTest() : root(std::filesystem::temp_directory_path() / ("somnia-effects-sound-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(root / "anim");
-    engine.assets().setRoot(root);
+  SoundTest() {
     // Sitting, then leaning (a trigger, at once), standing up and the last scare (each a one-second blend).
-    std::ofstream(root / "anim/dummy.controller.yaml") << R"(
+    write("anim/dummy.controller.yaml", R"(
 name: dummy
 parameters:
   - { name: Lean, type: trigger }
@@ -67,12 +61,9 @@ layers:
         transitions: [{ to: "Creepiness#3", conditions: [{ parameter: Haunt }], duration: 1 }]
       - name: "Creepiness#3"
         transitions: [{ to: "Creepiness#1 PART 1", conditions: [{ parameter: Sit }], duration: 0 }]
-)";
+)");
   }
-  ~SoundTest() override { std::filesystem::remove_all(root); }
   AudioModule& audio() { return *engine.module<AudioModule>(); }
-
-  std::filesystem::path root;
 };
 
 struct Began {

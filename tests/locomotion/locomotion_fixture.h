@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "core/engine_fixture.h"
+#include "support/engine_test.h"
 #include "locomotion/locomotion_components.h"
 #include "platform/core/head_tracker.h"
 #include "platform/physics/components/character_controller.h"
@@ -21,7 +21,6 @@ class LocomotionTest : public EngineTest {
   static constexpr float kStep = 0.02f;
 
   LocomotionTest() {
-    registerLocomotionComponents(ComponentRegistry::instance());
     engine.inputSource = [this](Input& in) {
       in.setHeadRotation(quatFromEuler(head));
       for (auto& [name, held] : buttons) in.setButtonHeld(name, held);

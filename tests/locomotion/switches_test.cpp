@@ -2,7 +2,7 @@
 // or every frame, and what a switch does when its target is missing.
 #include <gmock/gmock.h>
 
-#include "core/engine_fixture.h"
+#include "support/engine_test.h"
 #include "triggers/switches.h"
 
 namespace somnia::testing {

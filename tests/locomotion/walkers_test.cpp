@@ -1,6 +1,7 @@
 // The walkers and the gamepad walker on a real character controller: ground speeds by pitch, the toggle,
 // the held button, the look-down angle, the movement switches, and what a walker without its controller or
 // camera does.
+#include "platform/core/field_dump.h"
 #include "locomotion/locomotion_fixture.h"
 #include "locomotion/walkers.h"
 #include "triggers/switches.h"
@@ -132,7 +133,7 @@ class MovementSwitch : public WalkerTest, public ::testing::WithParamInterface<S
  protected:
   struct NoContext : FieldContext {
     explicit NoContext(Engine& e) : engine(e) {}
-    GameObject* resolveObject(const YAML::Node& n) override { throw FieldError("no objects here", n); }
+    GameObject* resolveObject(const SceneNode& n) override { throw FieldError("no objects here", n); }
     AssetLibrary& assets() override { return engine.assets(); }
     Engine& engine;
   } noContext{engine};
@@ -145,11 +146,11 @@ TEST_P(MovementSwitch, SetsItsTargetAndHoldsItWhenItRepeats) {
   Component& target = targetObject.addComponent(c.target);
   auto read = [&] {
     if (!c.field) return target.enabled() ? 1.0f : 0.0f;
-    return target.type().findField(c.field)->dump(target).get<float>();
+    return dumpField(*target.type().findField(c.field), target).get<float>();
   };
   auto spoil = [&] {
     if (!c.field) target.setEnabled(c.value == 0);
-    else target.type().findField(c.field)->load(target, YAML::Node(7), noContext);
+    else target.type().findField(c.field)->load(target, SceneNode::scalar("7", {}), noContext);
   };
   spoil();
   auto& s = static_cast<Switch&>(object("Switch").addComponent(c.type));

@@ -1,6 +1,12 @@
 #include "ui_fixture.h"
+#include "support/test_areas.h"
 
 namespace somnia::testing {
-SOMNIA_COMPONENT(EventLog);
-SOMNIA_COMPONENT(DragLog);
+}  // namespace somnia::testing
+
+namespace somnia::testing {
+void registerUiTestComponents(ComponentRegistry& registry) {
+  addTestComponent<EventLog>(registry, "EventLog");
+  addTestComponent<DragLog>(registry, "DragLog");
+}
 }  // namespace somnia::testing

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "effects/camera_shake.h"
-#include "effects/effects_components.h"
 #include "window_fixture.h"
 
 namespace somnia::testing {
@@ -12,7 +11,6 @@ namespace {
 class EffectsWindowTest : public WindowTest {
  protected:
   EffectsWindowTest() {
-    registerEffectsComponents(ComponentRegistry::instance());
     write("materials/matte.yaml", "shader: standard\ncolors:\n  _Color: [0.8, 0.8, 0.8]\n");
   }
   // A grey room seen by a camera on a rig; `lamp` holds the lamp's components.

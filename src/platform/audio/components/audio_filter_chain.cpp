@@ -24,7 +24,7 @@ void AudioFilterChain::run(std::span<float> block, int channels) {
     for (size_t i = 0; i < list->size; ++i) {
       Entry& e = list->entries[i];
       try {
-        e.component->onAudioFilterRead(block, channels);
+        e.handler->onAudioFilterRead(block, channels);
       } catch (const std::exception& ex) {
         note(e.hasError, e.error, ex.what());
         e.failures.fetch_add(1, std::memory_order_release);
@@ -43,6 +43,7 @@ void AudioFilterChain::set(const std::vector<Component*>& components) {
     next = new List{std::make_unique<Entry[]>(components.size()), components.size()};
     for (size_t i = 0; i < components.size(); ++i) {
       next->entries[i].component = components[i];
+      next->entries[i].handler = dynamic_cast<IAudioFilterHandler*>(components[i]);
       next->entries[i].ref = Ref<Component>(components[i]);
     }
   }

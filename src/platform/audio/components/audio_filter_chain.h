@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/components/audio_filter_handler.h"
 #include "platform/core/component.h"
 
 namespace somnia {
@@ -43,6 +44,7 @@ class AudioFilterChain {
  private:
   struct Entry {
     Component* component = nullptr;
+    IAudioFilterHandler* handler = nullptr;
     Ref<Component> ref;               // main thread only, when reporting
     std::atomic<int> failures{0};     // blocks failed since last taken
     std::atomic<bool> hasError{false};  // `error` is written (mixing thread) and not yet read (main thread)

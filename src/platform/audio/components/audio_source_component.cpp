@@ -1,6 +1,7 @@
 #include "platform/audio/components/audio_source_component.h"
 
 #include "platform/audio/components/audio_filter_chain.h"
+#include "platform/audio/components/audio_filter_handler.h"
 #include "platform/audio/components/audio_module.h"
 #include "platform/core/object.h"
 
@@ -164,7 +165,7 @@ void AudioSourceComponent::syncFilters() {
   const auto& list = object.components();
   for (size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i].get();
-    if (!(c->type().hooks & kHookAudioFilter) || !c->enabled() || list[i]->destroyRequested()) continue;
+    if (!dynamic_cast<IAudioFilterHandler*>(c) || !c->enabled() || list[i]->destroyRequested()) continue;
     scratch_.push_back(c);
   }
   const bool same = filters_ ? filters_->components() == scratch_ : scratch_.empty();
@@ -193,6 +194,5 @@ void AudioSourceComponent::detachFilters() {
   }
 }
 
-SOMNIA_COMPONENT_AS(AudioSourceComponent, "AudioSource");
 
 }  // namespace somnia

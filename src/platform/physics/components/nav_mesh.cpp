@@ -17,7 +17,6 @@ void NavMeshSurface::onDisable() {
 
 bool NavMeshSurface::build() { return PhysicsModule::of(engine()).buildNavigation(); }
 
-SOMNIA_COMPONENT(NavMeshSurface);
 
 // ---- NavMeshAgent -------------------------------------------------------------------------------
 
@@ -179,7 +178,6 @@ bool NavMeshAgent::warp(Vec3 position) {
   return true;
 }
 
-SOMNIA_COMPONENT(NavMeshAgent);
 
 // ---- NavMesh ------------------------------------------------------------------------------------
 
