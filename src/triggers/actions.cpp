@@ -249,13 +249,9 @@ Routine ProximityPopupLumoUI::destroyWhileStaying() {
 // --- registration ---
 
 namespace {
-template <class Job, size_t... Rows>
-void addMembers(ComponentRegistry& registry, std::index_sequence<Rows...>) {
-  (registry.add<ActionMember<Job, Rows>>(Job::kRows[Rows].type), ...);
-}
 template <class Job>
 void addJob(ComponentRegistry& registry) {
-  addMembers<Job>(registry, std::make_index_sequence<Job::kRows.size()>());
+  registry.addFamily<Job>(Job::kRows, [](const ActionRow& row) { return std::make_unique<Job>(row); });
 }
 }  // namespace
 

@@ -20,7 +20,6 @@
 //   panel          -                                       ProximityPopupLumoUI
 #include <array>
 #include <string>
-#include <utility>
 
 #include "platform/animation/components/animation_component.h"
 #include "platform/audio/components/audio_source_component.h"
@@ -136,8 +135,9 @@ class Action : public Component, public ITriggerHandler {
   void prepareAudio(const Asset<AudioClipAsset>& clip);
   Ref<AudioSourceComponent> theAudio;
 
+  // What every member declares: the click members answer "OnMouseUpEvent".
   template <class M>
-  static void declareCommon(TypeBuilder<M>& t, const ActionRow& row) {
+  static void describeAction(TypeBuilder<M>& t, const ActionRow& row) {
     if (row.source == ActionSource::Click) t.message("OnMouseUpEvent", &Action::OnMouseUpEvent);
   }
 
@@ -145,17 +145,6 @@ class Action : public Component, public ITriggerHandler {
   void wire();  // proximity members make their box collider a trigger
   Routine destroyLater(float wait);
   const ActionRow* row_;
-};
-
-// The registered type of one row of a job's table, so that each member declares only its own fields.
-template <class Job, size_t Row>
-class ActionMember final : public Job {
- public:
-  ActionMember() : Job(Job::kRows[Row]) {}
-  static void describe(TypeBuilder<ActionMember>& t) {
-    Action::declareCommon(t, Job::kRows[Row]);
-    Job::declare(t, Job::kRows[Row]);
-  }
 };
 
 // --- the jobs ---
@@ -169,8 +158,7 @@ class ExitAction : public Action {
       {.type = "ProximityExitCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
       {.type = "EasyOnTriggerExit", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>&, const ActionRow&) {}
+  static void describe(TypeBuilder<ExitAction>& t, const ActionRow& row) { describeAction(t, row); }
 
  protected:
   void act() override { engine().quit(); }
@@ -186,8 +174,8 @@ class HideAction : public Action {
       {.type = "ProximityHideObjectCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
       {.type = "EasyOnTriggerHideObject", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
+  static void describe(TypeBuilder<HideAction>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field("objectToHide", &HideAction::objectToHide).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
   }
 
@@ -205,8 +193,8 @@ class LoadLevelAction : public Action {
       {.type = "ProximityLoadLevelCS", .source = ActionSource::Proximity, .kit = ActionSet::CS, .sceneFileName = "04_course_poursuite"},
       {.type = "EasyOnTriggerLoadLevel", .source = ActionSource::Proximity, .kit = ActionSet::Easy, .sceneFileName = "Level2"},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
+  static void describe(TypeBuilder<LoadLevelAction>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field("sceneFileName", &LoadLevelAction::sceneFileName).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
   }
 
@@ -226,8 +214,8 @@ class WebsiteAction : public Action {
       {.type = "ProximityOpenWebsiteCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
       {.type = "EasyOnTriggerOpenWebsite", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
+  static void describe(TypeBuilder<WebsiteAction>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field("websiteURL", &WebsiteAction::websiteURL).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
   }
   void awake() override;
@@ -247,8 +235,8 @@ class PlayAnimationAction : public Action {
       {.type = "ProximityPlayAnimationCS", .source = ActionSource::Proximity, .kit = ActionSet::CS, .prepareOnCreate = true, .stopOnPrepare = true},
       {.type = "EasyOnTriggerPlayAnimation", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
+  static void describe(TypeBuilder<PlayAnimationAction>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field("animationToPlay", &PlayAnimationAction::animationToPlay).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
   }
 
@@ -268,8 +256,8 @@ class PlaySoundAction : public Action {
       {.type = "ProximityPlaySoundCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
       {.type = "EasyOnTriggerPlaySound", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
+  static void describe(TypeBuilder<PlaySoundAction>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field("soundToPlay", &PlaySoundAction::soundToPlay).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
   }
 
@@ -290,8 +278,8 @@ class ShowAction : public Action {
       {.type = "ProximityShowObjectCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
       {.type = "EasyOnTriggerShowObject", .source = ActionSource::Proximity, .kit = ActionSet::Easy, .hideBeforeShow = true},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow& row) {
+  static void describe(TypeBuilder<ShowAction>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field(row.shownField, &ShowAction::shown)
         .field("hideBeforeShow", &ShowAction::hideBeforeShow)
         .field("destroyMeAfterwards", &Action::destroyMeAfterwards);
@@ -327,8 +315,8 @@ class PopupAction : public Action {
       {.type = "ProximityPopupGUICS", .source = ActionSource::Proximity, .kit = ActionSet::CS, .destroyWait = 2, .drawsBox = false},
       {.type = "EasyOnTriggerPopupGUI", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
+  static void describe(TypeBuilder<PopupAction>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field("playSound", &PopupAction::playSound)
         .field("soundToPlay", &PopupAction::soundToPlay)
         .field("GUITitle", &PopupAction::GUITitle)
@@ -375,8 +363,8 @@ class SwitchOnAction : public Action {
   explicit SwitchOnAction(const ActionRow& row);
   ObjectRef target;
   bool hideBeforeShow = false;
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow& row) {
+  static void describe(TypeBuilder<SwitchOnAction>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field(switchRow(row).field, &SwitchOnAction::target)
         .field("hideBeforeShow", &SwitchOnAction::hideBeforeShow)
         .field("destroyMeAfterwards", &Action::destroyMeAfterwards);
@@ -401,8 +389,8 @@ class ProximityPopupLumoUI : public Action {
   bool playSound = false;
   Asset<AudioClipAsset> soundToPlay;
   int destroyDelay = 5;
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
+  static void describe(TypeBuilder<ProximityPopupLumoUI>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field("popupToShow", &ProximityPopupLumoUI::popupToShow)
         .field("playSound", &ProximityPopupLumoUI::playSound)
         .field("soundToPlay", &ProximityPopupLumoUI::soundToPlay)
