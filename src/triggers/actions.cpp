@@ -44,31 +44,31 @@ void ClickTransmitter::relay(bool ClickSensorAction::*flag, const char* message)
 
 // --- every action ---
 
-void Action::awake() {
+void ReadyAction::awake() {
   if (!row_->prepareOnCreate) return;
   wire();
   prepare();
 }
 
-void Action::start() {
+void ReadyAction::start() {
   if (row_->prepareOnCreate) return;
   wire();
   prepare();
 }
 
-void Action::wire() {
+void ReadyAction::wire() {
   if (row_->source != ActionSource::Proximity) return;
   Component* box = row_->kit == ActionSet::CS ? gameObject().getComponent("BoxCollider") : gameObject().getComponent<BoxCollider>();
   if (!box) throw MissingReference("\"" + gameObject().path() + "\" has no BoxCollider to make a trigger");
   static_cast<BoxCollider*>(box)->isTrigger = true;
 }
 
-AudioSourceComponent* Action::ownAudio() const {
+AudioSourceComponent* ReadyAction::ownAudio() const {
   if (row_->kit == ActionSet::CS) return dynamic_cast<AudioSourceComponent*>(gameObject().getComponent("AudioSource"));
   return gameObject().getComponent<AudioSourceComponent>();
 }
 
-void Action::prepareAudio(const Asset<AudioClipAsset>& clip) {
+void ReadyAction::prepareAudio(const Asset<AudioClipAsset>& clip) {
   theAudio = ownAudio();
   AudioSourceComponent* audio = theAudio.get();
   if (!audio) return;  // reported when something is to be played
@@ -77,7 +77,7 @@ void Action::prepareAudio(const Asset<AudioClipAsset>& clip) {
   audio->setClip(clip);
 }
 
-void Action::finish(float wait) {
+void ReadyAction::finish(float wait) {
   if (!destroyMeAfterwards) return;
   if (wait > 0)
     startRoutine(destroyLater(wait), "destroyLater");
@@ -85,7 +85,7 @@ void Action::finish(float wait) {
     gameObject().destroy();
 }
 
-Routine Action::destroyLater(float wait) {
+Routine ReadyAction::destroyLater(float wait) {
   co_await somnia::wait(wait);
   gameObject().destroy();
 }
@@ -103,7 +103,7 @@ void LoadLevelAction::act() {
 }
 
 void WebsiteAction::awake() {
-  Action::awake();
+  ReadyAction::awake();
   if (websiteURL.empty()) websiteURL = engine().buildList().setting("defaultWebsite");
 }
 
@@ -200,7 +200,7 @@ void PopupAction::onGUI() {
 
 // --- switching one thing on ---
 
-SwitchOnAction::SwitchOnAction(const ActionRow& row) : Action(row), switch_(&switchRow(row)) {}
+SwitchOnAction::SwitchOnAction(const ActionRow& row) : ReadyAction(row), switch_(&switchRow(row)) {}
 
 const SwitchOnRow& SwitchOnAction::switchRow(const ActionRow& row) {
   return kSwitchRows[static_cast<size_t>(&row - kRows.data())];

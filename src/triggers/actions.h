@@ -109,9 +109,9 @@ class ClickTransmitter : public Component, public IMouseHandler {
 
 // --- what every action shares ---
 
-class Action : public Component, public ITriggerHandler {
+class ReadyAction : public Component, public ITriggerHandler {
  public:
-  explicit Action(const ActionRow& row) : row_(&row) {}
+  explicit ReadyAction(const ActionRow& row) : row_(&row) {}
   bool destroyMeAfterwards = false;
   const ActionRow& row() const { return *row_; }
 
@@ -138,7 +138,7 @@ class Action : public Component, public ITriggerHandler {
   // What every member declares: the click members answer "OnMouseUpEvent".
   template <class M>
   static void describeAction(TypeBuilder<M>& t, const ActionRow& row) {
-    if (row.source == ActionSource::Click) t.message("OnMouseUpEvent", &Action::OnMouseUpEvent);
+    if (row.source == ActionSource::Click) t.message("OnMouseUpEvent", &ReadyAction::OnMouseUpEvent);
   }
 
  private:
@@ -149,9 +149,9 @@ class Action : public Component, public ITriggerHandler {
 
 // --- the jobs ---
 
-class ExitAction : public Action {
+class ExitAction : public ReadyAction {
  public:
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   static constexpr std::array<ActionRow, 4> kRows{{
       {.type = "ClickExitCS", .source = ActionSource::Click, .kit = ActionSet::CS},
       {.type = "ClickExit", .source = ActionSource::Click, .kit = ActionSet::Easy},
@@ -164,9 +164,9 @@ class ExitAction : public Action {
   void act() override { engine().quit(); }
 };
 
-class HideAction : public Action {
+class HideAction : public ReadyAction {
  public:
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   ObjectRef objectToHide;
   static constexpr std::array<ActionRow, 4> kRows{{
       {.type = "ClickHideObjectCS", .source = ActionSource::Click, .kit = ActionSet::CS, .destroyWait = 2},
@@ -176,16 +176,16 @@ class HideAction : public Action {
   }};
   static void describe(TypeBuilder<HideAction>& t, const ActionRow& row) {
     describeAction(t, row);
-    t.field("objectToHide", &HideAction::objectToHide).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+    t.field("objectToHide", &HideAction::objectToHide).field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
 
  protected:
   void act() override;
 };
 
-class LoadLevelAction : public Action {
+class LoadLevelAction : public ReadyAction {
  public:
-  explicit LoadLevelAction(const ActionRow& row) : Action(row), sceneFileName(row.sceneFileName) {}
+  explicit LoadLevelAction(const ActionRow& row) : ReadyAction(row), sceneFileName(row.sceneFileName) {}
   std::string sceneFileName;
   static constexpr std::array<ActionRow, 4> kRows{{
       {.type = "ClickLoadLevelCS", .source = ActionSource::Click, .kit = ActionSet::CS, .destroyWait = 2, .sceneFileName = "Level2"},
@@ -195,7 +195,7 @@ class LoadLevelAction : public Action {
   }};
   static void describe(TypeBuilder<LoadLevelAction>& t, const ActionRow& row) {
     describeAction(t, row);
-    t.field("sceneFileName", &LoadLevelAction::sceneFileName).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+    t.field("sceneFileName", &LoadLevelAction::sceneFileName).field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
 
  protected:
@@ -204,9 +204,9 @@ class LoadLevelAction : public Action {
 
 // An address without a scheme gets "http://" in front, is stored so and logged; then it goes to the engine's
 // opener, which hands it to the browser as one argument. Left empty, it is the build's "defaultWebsite".
-class WebsiteAction : public Action {
+class WebsiteAction : public ReadyAction {
  public:
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   std::string websiteURL;
   static constexpr std::array<ActionRow, 4> kRows{{
       {.type = "ClickOpenWebsiteCS", .source = ActionSource::Click, .kit = ActionSet::CS, .destroyWait = 2},
@@ -216,7 +216,7 @@ class WebsiteAction : public Action {
   }};
   static void describe(TypeBuilder<WebsiteAction>& t, const ActionRow& row) {
     describeAction(t, row);
-    t.field("websiteURL", &WebsiteAction::websiteURL).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+    t.field("websiteURL", &WebsiteAction::websiteURL).field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
   void awake() override;
 
@@ -225,9 +225,9 @@ class WebsiteAction : public Action {
 };
 
 // Plays the default clip of a legacy Animation; afterwards the own object goes when the clip has played.
-class PlayAnimationAction : public Action {
+class PlayAnimationAction : public ReadyAction {
  public:
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   Ref<Animation> animationToPlay;
   static constexpr std::array<ActionRow, 4> kRows{{
       {.type = "ClickPlayAnimationCS", .source = ActionSource::Click, .kit = ActionSet::CS, .stopOnPrepare = true},
@@ -237,7 +237,7 @@ class PlayAnimationAction : public Action {
   }};
   static void describe(TypeBuilder<PlayAnimationAction>& t, const ActionRow& row) {
     describeAction(t, row);
-    t.field("animationToPlay", &PlayAnimationAction::animationToPlay).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+    t.field("animationToPlay", &PlayAnimationAction::animationToPlay).field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
 
  protected:
@@ -246,9 +246,9 @@ class PlayAnimationAction : public Action {
 };
 
 // Plays theAudio (readied with soundToPlay); afterwards the own object goes when the sound has played.
-class PlaySoundAction : public Action {
+class PlaySoundAction : public ReadyAction {
  public:
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   Asset<AudioClipAsset> soundToPlay;
   static constexpr std::array<ActionRow, 4> kRows{{
       {.type = "ClickPlaySoundCS", .source = ActionSource::Click, .kit = ActionSet::CS, .prepareOnCreate = true, .stopOnPrepare = true},
@@ -258,7 +258,7 @@ class PlaySoundAction : public Action {
   }};
   static void describe(TypeBuilder<PlaySoundAction>& t, const ActionRow& row) {
     describeAction(t, row);
-    t.field("soundToPlay", &PlaySoundAction::soundToPlay).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+    t.field("soundToPlay", &PlaySoundAction::soundToPlay).field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
 
  protected:
@@ -267,9 +267,9 @@ class PlaySoundAction : public Action {
 };
 
 // Activates an object (hidden first where hideBeforeShow says).
-class ShowAction : public Action {
+class ShowAction : public ReadyAction {
  public:
-  explicit ShowAction(const ActionRow& row) : Action(row), hideBeforeShow(row.hideBeforeShow) {}
+  explicit ShowAction(const ActionRow& row) : ReadyAction(row), hideBeforeShow(row.hideBeforeShow) {}
   ObjectRef shown;
   bool hideBeforeShow;
   static constexpr std::array<ActionRow, 4> kRows{{
@@ -282,7 +282,7 @@ class ShowAction : public Action {
     describeAction(t, row);
     t.field(row.shownField, &ShowAction::shown)
         .field("hideBeforeShow", &ShowAction::hideBeforeShow)
-        .field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+        .field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
 
  protected:
@@ -293,9 +293,9 @@ class ShowAction : public Action {
 };
 
 // The popup box, drawn with immediate-mode drawing while open and not closed with "Okay".
-class PopupAction : public Action {
+class PopupAction : public ReadyAction {
  public:
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   bool playSound = false;
   Asset<AudioClipAsset> soundToPlay;
   std::string GUITitle = "Title here";
@@ -326,7 +326,7 @@ class PopupAction : public Action {
         .field("positionY", &PopupAction::positionY)
         .field("textToShow", &PopupAction::textToShow)
         .field("imageToShow", &PopupAction::imageToShow)
-        .field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+        .field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
   void onTriggerStay(Collider&) override;
   void onTriggerExit(Collider&) override;
@@ -349,7 +349,7 @@ struct SwitchOnRow {
   SwitchOn withHide;     // what hideBeforeShow switches on at start (Object: nothing)
 };
 
-class SwitchOnAction : public Action {
+class SwitchOnAction : public ReadyAction {
  public:
   static constexpr std::array<SwitchOnRow, 5> kSwitchRows{{
       {{.type = "ProximityShowAnimatoR", .source = ActionSource::Proximity, .kit = ActionSet::CS}, "objectToAnim", SwitchOn::Object, SwitchOn::Animator},
@@ -367,7 +367,7 @@ class SwitchOnAction : public Action {
     describeAction(t, row);
     t.field(switchRow(row).field, &SwitchOnAction::target)
         .field("hideBeforeShow", &SwitchOnAction::hideBeforeShow)
-        .field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+        .field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
 
  protected:
@@ -381,10 +381,10 @@ class SwitchOnAction : public Action {
 };
 
 // Shows an on-screen panel made in the scene while something is in the volume.
-class ProximityPopupLumoUI : public Action {
+class ProximityPopupLumoUI : public ReadyAction {
  public:
   static constexpr std::array<ActionRow, 1> kRows{{{.type = "ProximityPopupLumoUI", .source = ActionSource::Proximity, .kit = ActionSet::Easy}}};
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   ObjectRef popupToShow;
   bool playSound = false;
   Asset<AudioClipAsset> soundToPlay;
@@ -394,7 +394,7 @@ class ProximityPopupLumoUI : public Action {
     t.field("popupToShow", &ProximityPopupLumoUI::popupToShow)
         .field("playSound", &ProximityPopupLumoUI::playSound)
         .field("soundToPlay", &ProximityPopupLumoUI::soundToPlay)
-        .field("destroyMeAfterwards", &Action::destroyMeAfterwards)
+        .field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards)
         .field("destroyDelay", &ProximityPopupLumoUI::destroyDelay);
   }
   void onTriggerStay(Collider&) override;
