@@ -11,9 +11,11 @@
 //   };
 //   registerSwitchFamily(registry, kRows);
 //
-// The target is looked up by its registered type name on every action. A missing `otherObject`, a missing
-// target component or an unknown parameter raise the engine's failure, which logs it and skips the rest of
-// that action; the next frame tries again.
+// The targets are looked up by their registered type names and kept until the scene's structure changes (a
+// component or object added, destroyed or moved) or `otherObject` is another object, so that a holding
+// switch costs little more than the writes themselves. A missing `otherObject`, a missing target component or an
+// unknown parameter raise the engine's failure, which logs it and skips the rest of that action; the next
+// frame tries again.
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -53,7 +55,18 @@ class Switch : public Component {
   static void describe(TypeBuilder<Switch>& t) { t.field("otherObject", &Switch::otherObject); }
 
  private:
+  void lookUpTargets(GameObject& object);
+
+  // Each step's target, valid while the scene's structure version is `keptVersion_` and `otherObject` is
+  // `keptObject_`. The first two are kept inline (no row has more today), the rest beside them. What every
+  // frame reads stands together, ahead of what it does not.
+  Component*& targetSlot(size_t step) { return step < 2 ? firstTargets_[step] : moreTargets_[step - 2]; }
   const SwitchRow* row_;
+  const GameObject* keptObject_ = nullptr;
+  const Scene* keptScene_ = nullptr;
+  unsigned long keptVersion_ = 0;
+  Component* firstTargets_[2] = {nullptr, nullptr};
+  std::vector<Component*> moreTargets_;
   std::vector<SceneNode> values_;  // the Set values, parsed once
 };
 

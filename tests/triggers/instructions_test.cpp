@@ -1,5 +1,6 @@
 // Instruction sensors with real trigger volumes and pointer events, the instructions they run, and the
 // actor-name receivers of the click relay.
+#include "gaze/control_relays.h"
 #include "triggers/instructions.h"
 #include "triggers_fixture.h"
 
@@ -307,6 +308,24 @@ TEST_F(ActorNameTest, WebAndAudioReceiversUseTheSafeOpenerAndTheOwnSource) {
   EXPECT_THAT(engine.openedURLs, ElementsAre("https://example.org/somnia"));
   EXPECT_TRUE(audio.isPlaying());
   EXPECT_EQ(audio.clip.get(), play.audioToPlay.get());
+}
+
+// The click relay sends "Execute" to its own object once per entry, with the entry's object name.
+TEST_F(ActorNameTest, TheClickRelayRunsTheReceiversOfItsOwnObjectOncePerMatchingEntry) {
+  GameObject& button = object("Panel");
+  GameObject& lamp = object("Lamp");
+  auto& toggle = button.addComponent<ShowHideObject>();
+  toggle.objectToShowHide = {&lamp};
+  auto& relay = button.addComponent<Button2016>();
+  GameObject& elsewhere = object("Elsewhere");
+  auto& foreign = elsewhere.addComponent<ShowObjects>();
+  relay.scriptToRun = {&toggle, &foreign};  // the second names another object: runs nothing
+  relay.onClick();
+  EXPECT_FALSE(lamp.activeSelf());
+  relay.scriptToRun = {&toggle, &toggle};  // both name the button's own object: the toggle runs twice
+  relay.onClick();
+  EXPECT_FALSE(lamp.activeSelf());
+  EXPECT_TRUE(toggle.hidden);
 }
 
 TEST_F(ActorNameTest, DestroyMeWaitsScaledSeconds) {
