@@ -41,6 +41,21 @@ SOUNDS = [
     ("ventriloquist_1", (VOICE, "Come closer.", "pitch -400 tempo 0.8 reverb 50"), 1.4),
     ("ventriloquist_2", (VOICE, "I am standing up now.", "pitch -300 tempo 0.85 reverb 60"), 2.0),
     ("ventriloquist_3", (VOICE, "You will never leave.", "pitch -500 tempo 0.75 overdrive 4 reverb 70"), 2.4),
+    # The chase: the thing's ragged breathing (a loop on it, heard in space), its shriek when it catches the
+    # player, and a heartbeat under the corridor's room tone.
+    ("chase_breath", "synth {len} pinknoise bandpass 500 300h tremolo 0.9 90 lowpass 1400 reverb 40 "
+     "fade q 0.3 {len} 0.3 gain 2", 4.0),
+    ("chase_shriek", "synth {len} sawtooth 600-1400 sawtooth 630-1500 whitenoise remix - bandpass 1100 900h "
+     "overdrive 20 reverb 50 fade q 0.02 {len} 0.5 gain -6", 1.4),
+    ("chase_heartbeat", "synth 0.12 sine 55 fade q 0.01 0.12 0.1 pad 0 0.18 synth 0.1 sine 50 pad 0.3 0 "
+     "fade q 0 {len} 0 repeat 3 lowpass 200 gain 6", 0.8),
+    # Alice: her four lines, one per step of the ventriloquist's cycle, and the music box of her room.
+    ("alice_0", (VOICE, "Are you coming to my party?", "pitch 500 tempo 0.9 reverb 60"), 2.2),
+    ("alice_1", (VOICE, "This way. Follow me.", "pitch 450 tempo 0.85 reverb 60"), 1.8),
+    ("alice_2", (VOICE, "Don't open the other doors.", "pitch 400 tempo 0.85 reverb 70"), 2.2),
+    ("alice_3", (VOICE, "It is awake. Run.", "pitch 200 tempo 0.75 overdrive 4 reverb 80"), 2.2),
+    ("alice_music_box", "synth 0.3 pluck E5 synth 0.3 pluck G5 pad 0 0 synth 0.3 pluck B5 "
+     "fade q 0 {len} 0 lowpass 3000 reverb 70 tremolo 0.3 30 gain -8", 6.0),
 ]
 
 RATE = 44100
