@@ -54,7 +54,16 @@ CHASE_CAUGHT = [walk(5), stand(40)]
 # The drop: walking into the alcove on the right.
 CHASE_FALL = [walk(33), stand(0.5, pitch=35, yaw=90), walk(4, yaw=90)]
 
+# Alice: down the hall after her to the dolls' chairs; the lock by gaze; on to her table; her hand by gaze.
+ALICE = {1: [walk(30), stand(3, pitch=3), walk(7), stand(6, pitch=15)],
+         2: [walk(30), stand(3, pitch=3), walk(7), stand(6, pitch=15)]}
+# Taken: into the dark closet on the left of the hall.
+ALICE_TAKEN = [walk(12.6), stand(0.3, pitch=35, yaw=-90), walk(4, yaw=-90)]
+
 FILES = {
+    "03_1_Alice_mode1.yaml": (ALICE[1], 1, "Alice's house played to the end"),
+    "03_1_Alice_mode2.yaml": (ALICE[2], 2, "Alice's house played to the end"),
+    "03_1_Alice_taken.yaml": (ALICE_TAKEN, 1, "Alice's house: into the closet she warned of"),
     "04_Course_Poursuite_mode1.yaml": (CHASE[1], 1, "The chase played to the end"),
     "04_Course_Poursuite_mode2.yaml": (CHASE[2], 2, "The chase played to the end"),
     "04_Course_Poursuite_caught.yaml": (CHASE_CAUGHT, 1, "The chase: standing still until it catches the player"),
