@@ -25,7 +25,9 @@ def stand(seconds, pitch=0, yaw=0):
     return ("stand", seconds, pitch, yaw)
 
 
-def timeline(plan, mode, title):
+def timeline(plan, mode, title, every_frame=False):
+    """every_frame: the head pose is written for every frame, for window runs (screenshots), where the
+    devices put the head back in every frame the timeline does not set it."""
     lines = [f"# {title} (gameplay mode {mode}; written by make_timelines.py)"]
     t = 0.1
     for kind, seconds, pitch, yaw in plan:
@@ -34,6 +36,9 @@ def timeline(plan, mode, title):
         else:
             head_pitch = pitch
         lines.append(f"- {{at: {t:.3f}, head: {{pitch: {head_pitch}, yaw: {yaw}}}}}")
+        if every_frame:
+            first, last = int(round(t * 60)) + 1, int(round((t + seconds) * 60))
+            lines += [f"- {{frame: {f}, head: {{pitch: {head_pitch}, yaw: {yaw}}}}}" for f in range(first, last + 1)]
         if mode == 2 and kind == "walk":
             n = int(seconds * STEP_RATE)
             for i in range(n):
@@ -60,7 +65,22 @@ ALICE = {1: [walk(30), stand(3, pitch=3), walk(7), stand(6, pitch=15)],
 # Taken: into the dark closet on the left of the hall.
 ALICE_TAKEN = [walk(12.6), stand(0.3, pitch=35, yaw=-90), walk(4, yaw=-90)]
 
+# For the screenshots: a few steps to let the thing out, then turning round to face it.
+SHOT_CHASE_RELEASE = [walk(6.5), stand(4, pitch=0, yaw=180)]
+
+SHOT_CHASE_BLACKOUT = [walk(15), stand(4)]
+SHOT_CHASE_DOOR = CHASE[1][:2]
+SHOT_ALICE_STILL = [walk(17), stand(6)]
+SHOT_ALICE_PARTY = ALICE[1]
+
 FILES = {
+    "04_Course_Poursuite_shot_blackout.yaml": (SHOT_CHASE_BLACKOUT, 1, "The chase, for a screenshot: the blackout", True),
+    "04_Course_Poursuite_shot_door.yaml": (SHOT_CHASE_DOOR, 1, "The chase, for a screenshot: the lock", True),
+    "04_Course_Poursuite_shot_caught.yaml": (CHASE_CAUGHT, 1, "The chase, for a screenshot: caught", True),
+    "03_1_Alice_shot_still.yaml": (SHOT_ALICE_STILL, 1, "Alice's house, for a screenshot: time stops", True),
+    "03_1_Alice_shot_party.yaml": (SHOT_ALICE_PARTY, 1, "Alice's house, for a screenshot: her party", True),
+    "03_1_Alice_shot_taken.yaml": (ALICE_TAKEN, 1, "Alice's house, for a screenshot: the closet", True),
+    "04_Course_Poursuite_shot_release.yaml": (SHOT_CHASE_RELEASE, 1, "The chase, for a screenshot: facing the thing let out", True),
     "03_1_Alice_mode1.yaml": (ALICE[1], 1, "Alice's house played to the end"),
     "03_1_Alice_mode2.yaml": (ALICE[2], 2, "Alice's house played to the end"),
     "03_1_Alice_taken.yaml": (ALICE_TAKEN, 1, "Alice's house: into the closet she warned of"),
@@ -72,9 +92,9 @@ FILES = {
 
 
 def main():
-    for name, (plan, mode, title) in FILES.items():
+    for name, (plan, mode, title, *every_frame) in FILES.items():
         with open(os.path.join(HERE, name), "w") as f:
-            f.write(timeline(plan, mode, title))
+            f.write(timeline(plan, mode, title, *every_frame))
         print(name)
 
 
