@@ -71,7 +71,7 @@ struct Chapter {
       switches.push_back(&s);
     }
     for (int i = 0; i < kTimers && scripted; ++i) {
-      auto& t = static_cast<ShowHideTimer&>(scene.createObject("Timer" + std::to_string(i)).addComponent("SHOW_TIMER"));
+      auto& t = static_cast<ShowHideCountdown&>(scene.createObject("Timer" + std::to_string(i)).addComponent("SHOW_TIMER"));
       t.objectToShow = &shown;
       t.timeLeft = 0;  // run out: acts every frame
     }

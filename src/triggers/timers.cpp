@@ -6,7 +6,7 @@
 
 namespace somnia {
 
-void ShowHideTimer::update() {
+void ShowHideCountdown::update() {
   timeLeft -= engine().time().deltaTime;
   if (!(timeLeft < 0)) return;
   if (row_->hideFirst) {

@@ -31,9 +31,9 @@ inline constexpr std::array<CountdownRow, 4> kCountdownRows{{
 
 // Every frame while active: timeLeft falls by the scaled delta; once below zero the timer acts, and keeps
 // acting every later frame (there is no latch). A deactivated timer keeps what is left and resumes from it.
-class ShowHideTimer : public Component {
+class ShowHideCountdown : public Component {
  public:
-  explicit ShowHideTimer(const CountdownRow& row) : timeLeft(row.defaultTime), row_(&row) {}
+  explicit ShowHideCountdown(const CountdownRow& row) : timeLeft(row.defaultTime), row_(&row) {}
   ObjectRef objectToShow;
   ObjectRef objectToHide;
   float timeLeft;
@@ -46,14 +46,14 @@ class ShowHideTimer : public Component {
 
 // The member for one row, so that each declares only the fields it has.
 template <size_t Row>
-class CountdownMember : public ShowHideTimer {
+class CountdownMember : public ShowHideCountdown {
  public:
-  CountdownMember() : ShowHideTimer(kCountdownRows[Row]) {}
+  CountdownMember() : ShowHideCountdown(kCountdownRows[Row]) {}
   static void describe(TypeBuilder<CountdownMember>& t) {
     constexpr const CountdownRow& row = kCountdownRows[Row];
-    if (row.shows) t.field("objectToShow", &ShowHideTimer::objectToShow);
-    if (row.hides) t.field("objectToHide", &ShowHideTimer::objectToHide);
-    t.field("timeLeft", &ShowHideTimer::timeLeft);
+    if (row.shows) t.field("objectToShow", &ShowHideCountdown::objectToShow);
+    if (row.hides) t.field("objectToHide", &ShowHideCountdown::objectToHide);
+    t.field("timeLeft", &ShowHideCountdown::timeLeft);
   }
 };
 

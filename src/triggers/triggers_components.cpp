@@ -1,11 +1,9 @@
 #include "triggers/triggers_components.h"
 
 #include "platform/core/registry.h"
-#include "triggers/actions.h"
 #include "triggers/destroy_self.h"
-#include "triggers/effect_switches.h"
+#include "triggers/actions.h"
 #include "triggers/instructions.h"
-#include "triggers/receivers.h"
 #include "triggers/time_scale.h"
 #include "triggers/timers.h"
 
@@ -16,8 +14,6 @@ void registerTriggersComponents(ComponentRegistry& registry) {
   registerInstructions(registry);
   registerActions(registry);
   registerTimers(registry);
-  registerReceivers(registry);
-  registerSwitchFamily(registry, effectSwitchRows());
   registerTimeScale(registry);
 }
 

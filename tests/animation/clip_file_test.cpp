@@ -77,6 +77,7 @@ struct BadClip {
   const char* field;
   const char* message;
 };
+void PrintTo(const BadClip& c, std::ostream* os) { *os << c.what; }
 
 class ClipFileErrors : public ::testing::TestWithParam<BadClip> {};
 

@@ -85,6 +85,7 @@ struct BadController {
   const char* field;
   const char* message;
 };
+void PrintTo(const BadController& c, std::ostream* os) { *os << c.what; }
 
 class ControllerFileErrors : public ::testing::TestWithParam<BadController> {};
 

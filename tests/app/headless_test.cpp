@@ -42,6 +42,10 @@ TEST_F(HeadlessTest, FirstStartGoesThroughTheTutorialAndLaterStartsDoNot) {
   o.settingsFile = (dir / "settings.db").string();
   o.seconds = 15;
   o.dumpStateFile = (dir / "state.json").string();
+  // Without the player's gaze the tutorial waits: its button is off to the side.
+  EXPECT_THAT(scenesIn(run(o)), ::testing::ElementsAre("splash", "tutorial"));
+  std::ofstream(dir / "look.yaml") << "- at: 9\n  look_at: Continue\n";
+  o.inputFile = (dir / "look.yaml").string();
   int status = -1;
   std::string out = run(o, &status);
   EXPECT_EQ(status, 0);

@@ -142,10 +142,22 @@ class AudioComponentTest : public ::testing::Test {
 
 // --- playing from scene files ---
 
+// The YAML fields of a case on one line, for its test name.
+std::string fieldsName(const std::string& fields) {
+  std::string out;
+  for (char ch : fields) {
+    if (ch == '\n' && !out.empty()) out += ",";
+    else if (ch != ' ' && ch != '\n') out += ch;
+  }
+  if (!out.empty() && out.back() == ',') out.pop_back();
+  return out.empty() ? "defaults" : out;
+}
+
 struct LengthCase {
   std::string fields;
   int framesPlaying;  // at 1/60 s a frame and 48000 Hz, a 1 s clip is 60 frames of 800
 };
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << fieldsName(c.fields) << ", " << c.framesPlaying << " frames"; }
 
 class PlayLength : public AudioComponentTest, public ::testing::WithParamInterface<LengthCase> {};
 
@@ -285,6 +297,7 @@ struct LevelCase {
   std::string fields;
   bool heard;
 };
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << fieldsName(c.fields) << (c.heard ? ", heard" : ", silent"); }
 
 class SourceLevel : public AudioComponentTest, public ::testing::WithParamInterface<LevelCase> {};
 
@@ -460,6 +473,7 @@ struct EarsCase {
   std::string objects;  // the listening object(s), at the origin
   bool rightLouder;     // the source stands at +x
 };
+void PrintTo(const EarsCase& c, std::ostream* os) { *os << c.name; }
 
 class Ears : public AudioComponentTest, public ::testing::WithParamInterface<EarsCase> {};
 

@@ -1,4 +1,4 @@
-// The areas this binary tests: the whole game, as the scripted moments use locomotion, gaze, effects and the engine's parts.
+// The areas this binary tests: the whole game, as scripted moments use physics, gaze, audio and the effects.
 #include "app/game_components.h"
 #include "support/test_areas.h"
 

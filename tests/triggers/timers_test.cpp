@@ -1,4 +1,5 @@
 // Timed show/hide: countdowns in scaled time, their order of showing and hiding, and what a scene gets wrong.
+#include "platform/core/field_dump.h"
 #include "triggers/timers.h"
 #include "triggers_fixture.h"
 
@@ -10,7 +11,7 @@ class TimersTest : public TriggersTest {
   GameObject& timer(const char* type, float timeLeft) {
     GameObject& o = object(std::string(type) + "Holder");
     auto& t = add<Component>(o, type);
-    if (auto* c = dynamic_cast<ShowHideTimer*>(&t)) {
+    if (auto* c = dynamic_cast<ShowHideCountdown*>(&t)) {
       c->timeLeft = timeLeft;
       if (c->type().findField("objectToShow")) c->objectToShow = &shown;
       if (c->type().findField("objectToHide")) c->objectToHide = &hidden;
@@ -48,7 +49,7 @@ TEST_F(TimersTest, EachCountdownActsInTheFirstFrameAfterItsTimeRunsOut) {
     GameObject& h = object("Hidden");
     s.setActive(false);
     GameObject& holder = object("Timer");
-    auto& t = add<ShowHideTimer>(holder, c.type);
+    auto& t = add<ShowHideCountdown>(holder, c.type);
     t.timeLeft = c.timeLeft;
     if (c.shows) t.objectToShow = &s;
     if (c.hides) t.objectToHide = &h;
@@ -74,7 +75,7 @@ TEST_F(TimersTest, MembersDeclareOnlyTheirOwnReferencesAndDefaults) {
     const ComponentType& type = *ComponentRegistry::instance().find(c.type);
     EXPECT_EQ(type.findField("objectToShow") != nullptr, c.shows);
     EXPECT_EQ(type.findField("objectToHide") != nullptr, c.hides);
-    EXPECT_EQ(add<ShowHideTimer>(object(c.type), c.type).timeLeft, c.defaultTime);
+    EXPECT_EQ(defaultsOf(type)["timeLeft"], c.defaultTime);
   }
   EXPECT_THROW(loadScene(R"(
 objects:
@@ -91,13 +92,13 @@ objects:
 TEST_F(TimersTest, TheOrderOfShowingAndHidingDecidesWhenBothAreOneObject) {
   GameObject& both = object("Both");
   GameObject& a = object("A");
-  auto& showHide = add<ShowHideTimer>(a, "HIDE_SHOW_TIMER");
+  auto& showHide = add<ShowHideCountdown>(a, "HIDE_SHOW_TIMER");
   showHide.timeLeft = 0;
   showHide.objectToShow = showHide.objectToHide = &both;
   quarters(1);
   EXPECT_FALSE(both.activeSelf());
   showHide.setEnabled(false);
-  auto& look = add<ShowHideTimer>(a, "ACTION_LOOK_VELK");
+  auto& look = add<ShowHideCountdown>(a, "ACTION_LOOK_VELK");
   look.objectToShow = look.objectToHide = &both;
   quarters(1);
   EXPECT_TRUE(both.activeSelf());
@@ -114,7 +115,7 @@ TEST_F(TimersTest, ARunOutTimerActsAgainEveryFrameWhileActive) {
 
 TEST_F(TimersTest, CountsScaledTimeAndPausesWhileItsObjectIsInactive) {
   GameObject& holder = timer("SHOW_TIMER", 5);
-  auto& t = *holder.getComponent<ShowHideTimer>();
+  auto& t = *holder.getComponent<ShowHideCountdown>();
   engine.setTimeScale(0);
   quarters(100);  // frozen: no scaled time passes
   EXPECT_EQ(t.timeLeft, 5);
@@ -169,7 +170,7 @@ TEST_F(TimersTest, TheNewTimerActsOnlyAtStartAndOnlyWhenAlreadyRunOut) {
 
 TEST_F(TimersTest, AnUnsetReferenceIsLoggedEveryFrameAndTheNextTimerStillRuns) {
   GameObject& broken = object("Broken");
-  add<ShowHideTimer>(broken, "SHOW_TIMER").timeLeft = 0;
+  add<ShowHideCountdown>(broken, "SHOW_TIMER").timeLeft = 0;
   timer("HIDE_TIMER", 0);
   quarters(2);
   EXPECT_FALSE(hidden.activeSelf());

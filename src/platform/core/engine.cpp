@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/head_tracker.h"
@@ -539,6 +540,7 @@ void Engine::runFixedStep() {
 void Engine::runFrame(float unscaledDelta) {
   if (!scene_) throw SceneLoadError("no scene is running");
   log_.setFrame(time_.frameCount);
+  collectBrowserFailures();
   // 1. Time.
   float dt = std::clamp(unscaledDelta, 0.0f, time_.maximumDeltaTime);
   time_.unscaledDeltaTime = dt;
@@ -575,6 +577,24 @@ void Engine::runFrame(float unscaledDelta) {
 
 // --- the application ---
 
+struct Engine::BrowserFailures {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, int>> urls;  // address, exit status of the opener
+};
+
+void Engine::collectBrowserFailures() {
+  if (!browserFailures_) return;
+  std::vector<std::pair<std::string, int>> failed;
+  {
+    std::lock_guard lock(browserFailures_->mutex);
+    failed.swap(browserFailures_->urls);
+  }
+  for (const auto& [url, status] : failed) {
+    log_.error("The system browser could not open \"" + url + "\" (xdg-open ended with status " + std::to_string(status) + ")");
+    failedURLs.push_back(url);
+  }
+}
+
 bool Engine::openURL(const std::string& url) {
   openedURLs.push_back(url);
   if (url.empty() || url.front() == '-') {
@@ -590,9 +610,17 @@ bool Engine::openURL(const std::string& url) {
   char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
     log_.error("Could not start the system browser for \"" + url + "\"");
+    failedURLs.push_back(url);
     return false;
   }
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  if (!browserFailures_) browserFailures_ = std::make_shared<BrowserFailures>();
+  std::thread([pid, url, failures = browserFailures_] {
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+      std::lock_guard lock(failures->mutex);
+      failures->urls.emplace_back(url, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+  }).detach();
   return true;
 }
 
