@@ -1,9 +1,11 @@
 #include "triggers/triggers_components.h"
 
 #include "platform/core/registry.h"
-#include "triggers/destroy_self.h"
 #include "triggers/actions.h"
+#include "triggers/destroy_self.h"
+#include "triggers/effect_switches.h"
 #include "triggers/instructions.h"
+#include "triggers/receivers.h"
 #include "triggers/time_scale.h"
 #include "triggers/timers.h"
 
@@ -14,6 +16,8 @@ void registerTriggersComponents(ComponentRegistry& registry) {
   registerInstructions(registry);
   registerActions(registry);
   registerTimers(registry);
+  registerReceivers(registry);
+  registerSwitchFamily(registry, effectSwitchRows());
   registerTimeScale(registry);
 }
 
