@@ -21,7 +21,7 @@ shot chase_release 04_Course_Poursuite 04_Course_Poursuite_shot_release.yaml 620
 shot loading_chase Loading_04_course_poursuite "" 200 &
 wait
 shot chase_blackout 04_Course_Poursuite 04_Course_Poursuite_shot_blackout.yaml 1000 &
-shot chase_caught 04_Course_Poursuite 04_Course_Poursuite_shot_caught.yaml 1090 &
+shot chase_caught 04_Course_Poursuite 04_Course_Poursuite_shot_caught.yaml 960 &
 shot alice_taken 03_1_Alice 03_1_Alice_shot_taken.yaml 950 &
 shot alice_still 03_1_Alice 03_1_Alice_shot_still.yaml 1110 &
 wait

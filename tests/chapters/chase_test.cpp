@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Once let out, the thing walks the mesh after the player and closes in on one who stops.
 TEST_F(ChapterRun, TheThingHuntsAPlayerWhoStandsStill) {
   ChapterOutcome early = play("04_Course_Poursuite", "04_Course_Poursuite_caught.yaml", 9, {{"gameplaypref", 1}});
-  ChapterOutcome later = play("04_Course_Poursuite", "04_Course_Poursuite_caught.yaml", 15, {{"gameplaypref", 1}});
+  ChapterOutcome later = play("04_Course_Poursuite", "04_Course_Poursuite_caught.yaml", 13, {{"gameplaypref", 1}});
   const auto gap = [](const ChapterOutcome& r) {
     return r.object("Player")["position"][2].get<float>() - r.object("Chaser")["position"][2].get<float>();
   };
