@@ -3,10 +3,6 @@
 // same shapes (the baseline). The run ends with the component times, their ratio to the baseline and
 // the goals.
 #include <cmath>
-#include "platform/core/core_components.h"
-#include "platform/physics/components/physics_components.h"
-#include "platform/render/render_components.h"
-#include "platform/physics/components/physics_events.h"
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,12 +13,16 @@
 
 #include "timing_reporter.h"
 
+#include "platform/core/core_components.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/physics/components/collider.h"
 #include "platform/physics/components/physics.h"
+#include "platform/physics/components/physics_components.h"
+#include "platform/physics/components/physics_events.h"
 #include "platform/physics/components/physics_module.h"
 #include "platform/physics/components/rigidbody.h"
+#include "platform/render/render_components.h"
 
 namespace somnia {
 namespace {

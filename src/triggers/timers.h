@@ -40,21 +40,15 @@ class ShowHideCountdown : public Component {
 
   void update() override;
 
- protected:
-  const CountdownRow* row_;
-};
-
-// The member for one row, so that each declares only the fields it has.
-template <size_t Row>
-class CountdownMember : public ShowHideCountdown {
- public:
-  CountdownMember() : ShowHideCountdown(kCountdownRows[Row]) {}
-  static void describe(TypeBuilder<CountdownMember>& t) {
-    constexpr const CountdownRow& row = kCountdownRows[Row];
+  // Each member declares only the references it has.
+  static void describe(TypeBuilder<ShowHideCountdown>& t, const CountdownRow& row) {
     if (row.shows) t.field("objectToShow", &ShowHideCountdown::objectToShow);
     if (row.hides) t.field("objectToHide", &ShowHideCountdown::objectToHide);
     t.field("timeLeft", &ShowHideCountdown::timeLeft);
   }
+
+ private:
+  const CountdownRow* row_;
 };
 
 // Acts at most once, when it starts: takes that frame's delta off timeLeft and, only if the result is below

@@ -1,6 +1,6 @@
 #include "physics_components/physics_fixture.h"
-#include "support/test_areas.h"
 #include "platform/render/mesh_filter.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace testing {

@@ -1,5 +1,4 @@
 // Timed show/hide: countdowns in scaled time, their order of showing and hiding, and what a scene gets wrong.
-#include "platform/core/field_dump.h"
 #include "triggers/timers.h"
 #include "triggers_fixture.h"
 
@@ -75,7 +74,7 @@ TEST_F(TimersTest, MembersDeclareOnlyTheirOwnReferencesAndDefaults) {
     const ComponentType& type = *ComponentRegistry::instance().find(c.type);
     EXPECT_EQ(type.findField("objectToShow") != nullptr, c.shows);
     EXPECT_EQ(type.findField("objectToHide") != nullptr, c.hides);
-    EXPECT_EQ(defaultsOf(type)["timeLeft"], c.defaultTime);
+    EXPECT_EQ(add<ShowHideCountdown>(object(c.type), c.type).timeLeft, c.defaultTime);
   }
   EXPECT_THROW(loadScene(R"(
 objects:

@@ -78,7 +78,6 @@ void MeshFilter::setSharedMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = {std::move(mesh), {}, {}};
 }
 
-
 MeshFilter* MeshRenderer::filter() const {
   if (!filter_) filter_ = gameObject().getComponent<MeshFilter>();
   return filter_.get();
@@ -100,6 +99,5 @@ Bounds MeshRenderer::localBounds() const {
   MeshFilter* f = filter();
   return f && f->sharedMesh() ? f->sharedMesh()->bounds() : Bounds{};
 }
-
 
 }  // namespace somnia
