@@ -25,16 +25,25 @@ Component& targetOf(GameObject& object, const char* type) {
 
 }  // namespace
 
-Switch::Switch(const SwitchRow& row) : row_(&row) {
+Switch::Switch(const SwitchRow& row) : row_(&row), moreTargets_(row.steps.size() > 2 ? row.steps.size() - 2 : 0) {
   values_.reserve(row.steps.size());
   for (const SwitchStep& step : row.steps) values_.push_back(step.value ? SceneNode::scalar(step.value, {}) : SceneNode::null({}));
 }
 
+void Switch::lookUpTargets(GameObject& object) {
+  keptObject_ = nullptr;  // until every target is found
+  for (size_t i = 0; i < row_->steps.size(); ++i) targetSlot(i) = &targetOf(object, row_->steps[i].target);
+  keptObject_ = &object;
+  keptScene_ = &object.scene();
+  keptVersion_ = keptScene_->structureVersion();
+}
+
 void Switch::act() {
   GameObject& object = *otherObject;
+  if (&object != keptObject_ || keptScene_->structureVersion() != keptVersion_) lookUpTargets(object);
   for (size_t i = 0; i < row_->steps.size(); ++i) {
     const SwitchStep& step = row_->steps[i];
-    Component& target = targetOf(object, step.target);
+    Component& target = *targetSlot(i);
     switch (step.action) {
       case SwitchAction::Enable: target.setEnabled(true); break;
       case SwitchAction::Disable: target.setEnabled(false); break;

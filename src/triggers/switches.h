@@ -11,9 +11,11 @@
 //   };
 //   registerSwitchFamily(registry, kRows);
 //
-// The target is looked up by its registered type name on every action. A missing `otherObject`, a missing
-// target component or an unknown parameter raise the engine's failure, which logs it and skips the rest of
-// that action; the next frame tries again.
+// The targets are looked up by their registered type names and kept until the scene's structure changes (a
+// component or object added, destroyed or moved) or `otherObject` is another object, so that a holding
+// switch costs little more than the writes themselves. A missing `otherObject`, a missing target component or an
+// unknown parameter raise the engine's failure, which logs it and skips the rest of that action; the next
+// frame tries again.
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -53,8 +55,19 @@ class Switch : public Component {
   static void describe(TypeBuilder<Switch>& t) { t.field("otherObject", &Switch::otherObject); }
 
  private:
+  void lookUpTargets(GameObject& object);
+
   const SwitchRow* row_;
   std::vector<SceneNode> values_;  // the Set values, parsed once
+  // Each step's target, valid while the scene's structure version is `keptVersion_` and `otherObject` is
+  // `keptObject_`.
+  // The first two are kept inline (no row has more today), the rest beside them.
+  Component*& targetSlot(size_t step) { return step < 2 ? firstTargets_[step] : moreTargets_[step - 2]; }
+  Component* firstTargets_[2] = {nullptr, nullptr};
+  std::vector<Component*> moreTargets_;
+  const GameObject* keptObject_ = nullptr;
+  const Scene* keptScene_ = nullptr;
+  unsigned long keptVersion_ = 0;
 };
 
 // A switch that also repeats its action every frame.
