@@ -25,6 +25,11 @@ TIMELINES = {
         "# towards the vent and into it: it opens onto the duct's loading scene.",
         [(1.0, "look_at: RuneA"), (3.5, "look_at: RuneB"), (6.0, "look_at: RuneC"), (8.5, "look_at: Poster"),
          (11.0, "head: {yaw: -23}"), ("walk", 11.0, 16.0), (13.0, "head: {yaw: -90}")]),
+    "05_Aeration_Prison_mode2.yaml": (
+        "The duct walking in place: step to climb the shaft, and on along the duct looking at the hatch until\n"
+        "# it opens; stop at the poster and look at it, then step on through the hatch: on to the lift.",
+        [(1.0, "look_at: Hatch"), ("walk", 1.0, 7.5), (8.0, "look_at: Poster"), (10.5, "look_at: Exit"),
+         ("walk", 10.5, 16.0)]),
 }
 
 
