@@ -30,6 +30,10 @@ TIMELINES = {
         "# it opens; stop at the poster and look at it, then step on through the hatch: on to the lift.",
         [(1.0, "look_at: Hatch"), ("walk", 1.0, 7.5), (8.0, "look_at: Poster"), (10.5, "look_at: Exit"),
          ("walk", 10.5, 16.0)]),
+    "06_Ascenseur_mode2.yaml": (
+        "The lift walking in place: look at the poster in the corridor, step into the lift, look at the alarm\n"
+        "# as soon as the hands come, and ride down to the sewer's loading scene.",
+        [(1.0, "look_at: Poster"), (3.5, "look_at: Car/CarBack"), ("walk", 3.5, 7.2), (22.0, "look_at: Hands/Alarm")]),
 }
 
 
