@@ -262,8 +262,11 @@ WindowResult runWindow(const WindowOptions& o) {
     }
   }
   float frameDelta = 1.0f / 60.0f;
+  // Drawing offscreen (a screenshot, a benchmark), a timeline is the only player: its head poses, buttons and
+  // readings hold between its events as in a headless run, instead of the idle devices overwriting them.
+  const bool timelineOnly = timeline && offscreenWork;
   engine.inputSource = [&](Input& input) {
-    devices.fill(input, frameDelta);
+    if (!timelineOnly) devices.fill(input, frameDelta);
     if (timeline) timeline->apply(engine, input);
   };
   engine.onSceneChanged = [&](const Scene& s) {
