@@ -311,6 +311,48 @@ def poster(hue):
     return w, h, shade
 
 
+def prison_concrete():
+    """The cell's stained concrete: blotches and a few dark streaks running down."""
+    size = 64
+    blotch, grit = Noise(41, 16), Noise(42, 4)
+
+    def shade(x, y):
+        n = 0.6 * blotch.at(x, y, size // 16) + 0.4 * grit.at(x, y, size // 4)
+        streak = 0.12 if (x * 7 + int(4 * blotch.at(x, 0, size // 16))) % 23 == 0 else 0
+        v = 0.34 + 0.22 * n - streak
+        return (v, v * 0.97, v * 0.92, 1)
+    return size, size, shade
+
+
+def prison_metal():
+    """The duct's and the lift's sheet metal: rust patches on a grey, with seams."""
+    size = 64
+    rust = Noise(51, 16)
+
+    def shade(x, y):
+        r = rust.at(x, y, size // 16)
+        seam = 0.6 if x % 32 == 0 or y % 32 == 0 else 1
+        g = (0.45 + 0.1 * r) * seam
+        k = max(0.0, r - 0.55) * 2.2
+        return (g + 0.25 * k, g - 0.05 * k, g - 0.15 * k, 1)
+    return size, size, shade
+
+
+def prison_rune():
+    """A glowing rune: a circle crossed by a branched stroke, on black."""
+    size = 64
+
+    def shade(x, y):
+        cx, cy = x - 31.5, y - 31.5
+        r = math.hypot(cx, cy)
+        ring = smooth_edge(2.5 - abs(r - 24), 1.5)
+        stroke = smooth_edge(2.5 - abs(cx), 1.2) * smooth_edge(20 - abs(cy), 1.2)
+        branch = smooth_edge(2.5 - abs(cy + 0.8 * cx - 6), 1.2) * smooth_edge(14 - r, 1.2)
+        a = max(ring, stroke, branch)
+        return (0.3 + 0.7 * a, 0.9 * a, 0.75 * a, 1)
+    return size, size, shade
+
+
 ART = {
     "sprites/reticle_dot.png": reticle_dot,
     "sprites/button.png": button_panel,
@@ -330,6 +372,9 @@ ART = {
     "textures/chase_poster.png": lambda: poster((1.0, 0.35, 0.3)),
     "textures/alice_wallpaper.png": alice_wallpaper,
     "textures/alice_poster.png": lambda: poster((0.6, 0.8, 1.0)),
+    "textures/prison_concrete.png": prison_concrete,
+    "textures/prison_metal.png": prison_metal,
+    "textures/prison_rune.png": prison_rune,
 }
 
 

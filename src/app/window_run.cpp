@@ -336,7 +336,14 @@ class WindowSession {
     SDL_GetWindowSize(window_->sdl(), &winW_, &winH_);
     devices_.setScreen(drawW_, drawH_, winW_, winH_);
     Engine& engine = *setup_.engine;
-    engine.inputSource = [this, &engine](Input& input) {
+    // Drawing offscreen (pictures, a benchmark), a timeline is the only player: its head poses, buttons and
+    // readings hold between its events as in a headless run, instead of the idle devices overwriting them.
+    const bool timelineOnly = setup_.timeline && offscreenWork_;
+    engine.inputSource = [this, &engine, timelineOnly](Input& input) {
+      if (timelineOnly) {
+        setup_.timeline->apply(engine, input);
+        return;
+      }
       devices_.fill(input, frameDelta_);
       if (!setup_.timeline) return;
       // A head pose from the timeline holds, as it does headless, instead of the devices' next frame

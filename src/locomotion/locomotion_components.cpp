@@ -38,6 +38,9 @@ const SwitchRow kMovementSwitches[] = {
     {"active_walk", SwitchWhen::AtStart, {{"RotatingPlayer_V2", A::Enable}, {"WalkingFilter_V2", A::Enable}}},
     {"active_CharacControl", SwitchWhen::EveryFrame, {{"CharacterController", A::Enable}}},
     {"stop_CharacControl", SwitchWhen::EveryFrame, {{"CharacterController", A::Disable}}},
+    // Climbing a shaft in place: the walking body steps up its own axis while this holds.
+    {"start_climbing", SwitchWhen::EveryFrame, {{"WalkingFilter_V2", A::Set, "isClimbing", "true"}}},
+    {"stop_climbing", SwitchWhen::EveryFrame, {{"WalkingFilter_V2", A::Set, "isClimbing", "false"}}},
 };
 
 }  // namespace
