@@ -69,6 +69,11 @@ void InputTimeline::sceneStarted(Engine& engine, const std::string& scene) {
   if (!chain_) return;
   events_.clear();
   applied_ = 0;
+  Input& input = engine.input();
+  input.setHeadRotation(Quat(1, 0, 0, 0));
+  input.setAcceleration({0, -1, 0});
+  for (const std::string& name : held_) input.setButtonHeld(name, false);
+  held_.clear();
   if (nextStep_ >= steps_.size()) {
     engine.log().error("Input chain: scene \"" + scene + "\" started after the last step");
     return;
@@ -198,8 +203,14 @@ void InputTimeline::applyOne(Engine& engine, Input& input, const TimelineEvent& 
       else
         engine.log().error("Input timeline line " + std::to_string(e.line) + ": no active object \"" + e.name + "\" to look at");
       break;
-    case TimelineEvent::Press: input.setButtonHeld(e.name, true); break;
-    case TimelineEvent::Release: input.setButtonHeld(e.name, false); break;
+    case TimelineEvent::Press:
+      input.setButtonHeld(e.name, true);
+      held_.push_back(e.name);
+      break;
+    case TimelineEvent::Release:
+      input.setButtonHeld(e.name, false);
+      std::erase(held_, e.name);
+      break;
     case TimelineEvent::Tap:
       input.setButtonHeld(e.name, true);
       tapped_.push_back(e.name);

@@ -41,7 +41,8 @@ class InputTimeline {
   static InputTimeline parse(const std::string& text, const std::string& file);
 
   // A scene started: a chain moves to its next step (logging an error when the step names another scene,
-  // or when the chain has no step left); a plain timeline carries on.
+  // or when the chain has no step left), with the player at rest as at the start of a run: the head level
+  // and straight, the phone still, no button held; a plain timeline carries on.
   void sceneStarted(Engine& engine, const std::string& scene);
   bool isChain() const { return chain_; }
 
@@ -63,6 +64,7 @@ class InputTimeline {
   std::vector<Step> steps_;
   size_t nextStep_ = 0;
   std::vector<std::string> tapped_;  // buttons to release on the next frame
+  std::vector<std::string> held_;    // buttons pressed and not yet released
 };
 
 // Where `gui_press` events go: the GUI service registers itself here, and then reports the first button drawn
