@@ -134,21 +134,18 @@ SOUNDS = [
       ("synth", "pluck B5 fade q 0 1.5 1.4 pad 3 1.5 trim 0 6"),
       ("synth", "pluck E6 fade q 0 1.5 1.4 pad 4.5 0 trim 0 6")],
      "reverb 70 gain -n -8"),
-    ("ventriloquist_0", (VOICE, "Do you want to play with me?", "pitch -300 tempo 0.85 reverb 50"), 2.2),
-    ("ventriloquist_1", (VOICE, "Come closer.", "pitch -400 tempo 0.8 reverb 50"), 1.4),
-    ("ventriloquist_2", (VOICE, "I am standing up now.", "pitch -300 tempo 0.85 reverb 60"), 2.0),
-    ("ventriloquist_3", (VOICE, "You will never leave.", "pitch -500 tempo 0.75 overdrive 4 reverb 70"), 2.4),
     # The prison and the lift: a dripping cell that loops, the duct's metal knocking, the lift's groan and hum,
     # and what the guard says behind the door.
-    ("prison_drip", "synth {len} brownnoise synth {len} sine mix 1400 lowpass 900 "
-     "tremolo 0.5 90 gain -12 fade q 0.3 {len} 0.3", 6.0),
-    ("prison_knock", "synth {len} square 70 synth {len} brownnoise amod 3 lowpass 600 overdrive 8 "
-     "reverb 70 fade q 0.01 {len} 0.4 gain -4", 1.2),
-    ("lift_groan", "synth {len} sawtooth 60-38 synth {len} sine amod 7 lowpass 700 overdrive 12 "
-     "reverb 50 fade q 0.2 {len} 0.6 gain -5", 2.8),
-    ("lift_hum", "synth {len} sine 100 synth {len} sine mix 150 tremolo 0.3 20 lowpass 400 gain -12 "
-     "fade q 0.5 {len} 0.5", 6.0),
-    ("prison_guard", (VOICE, "I can hear you in there.", "pitch -600 tempo 0.8 overdrive 5 reverb 60"), 2.4),
+    ("prison_drip", 6.0,
+     [("synth", "brownnoise synth {len} sine mix 1400 lowpass 900 tremolo 0.5 90 gain -12 fade q 0.3 {len} 0.3")], ""),
+    ("prison_knock", 1.2,
+     [("synth", "square 70 synth {len} brownnoise amod 3 lowpass 600 overdrive 8 reverb 70 fade q 0.01 {len} 0.4 gain -4")], ""),
+    ("lift_groan", 2.8,
+     [("synth", "sawtooth 60-38 synth {len} sine amod 7 lowpass 700 overdrive 12 reverb 50 fade q 0.2 {len} 0.6 gain -5")], ""),
+    ("lift_hum", 6.0,
+     [("synth", "sine 100 synth {len} sine mix 150 tremolo 0.3 20 lowpass 400 gain -12 fade q 0.5 {len} 0.5")], ""),
+    ("prison_guard", 2.4,
+     [("voice", "I can hear you in there.", "-v en -s 140", "pitch -600 tempo 0.8 overdrive 5 reverb 60 norm -3 pad 0 0.3")], ""),
 ]
 
 
