@@ -16,6 +16,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
+#include "platform/scene_file/yaml_parser.h"
 #include "platform/store/settings_store.h"
 
 namespace somnia {
@@ -228,6 +229,17 @@ void ParseSceneYaml(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
 }
 BENCHMARK(ParseSceneYaml)->Unit(benchmark::kMillisecond);
+
+// The loader's own reader: the same text into its own tree.
+void ParseSceneTree(benchmark::State& state) {
+  const std::string text = largeSceneText();
+  for (auto _ : state) {
+    SceneNode root = parseYamlText(text, "large.yaml");
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
+}
+BENCHMARK(ParseSceneTree)->Unit(benchmark::kMillisecond);
 
 void LoadScene2000(benchmark::State& state) {
   const std::string text = largeSceneText();
