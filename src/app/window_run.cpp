@@ -89,6 +89,8 @@ class TrackedBuild : public SceneBuild {
     return entry_->progress;
   }
   bool done() const override { return inner_->done(); }
+  bool manyStepsPerFrame() const override { return inner_->manyStepsPerFrame(); }
+  void finish() override { inner_->finish(); }
   std::unique_ptr<Scene> take() override {
     entry_->live = false;
     return inner_->take();
@@ -180,7 +182,9 @@ WindowResult runWindow(const WindowOptions& o) {
   std::filesystem::path content = o.run.contentDir.empty() ? std::filesystem::path(SOMNIA_CONTENT_DIR) : std::filesystem::path(o.run.contentDir);
   SceneLoadTracker loads;  // before the engine, whose scene source reports to it
   registerGameComponents(ComponentRegistry::instance());
-  Engine engine(EngineConfig{content, false, o.run.seed, Screen{drawW, drawH}});
+  EngineConfig config{content, false, o.run.seed, Screen{drawW, drawH}};
+  config.timedLoads = true;  // the headset's frames come first
+  Engine engine(config);
   engine.log().addSink(stdoutSink());
   if (logFile)
     engine.log().addSink([logFile](const LogLine& l) {

@@ -1,9 +1,13 @@
 #include "platform/scene_file/scene_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/registry.h"
 
@@ -72,8 +76,63 @@ class SceneReader : public FieldContext {
   void create() { guarded([&] { createAll(); }); }
   void assign() { guarded([&] { assignAll(); }); }
 
+  // The same a piece at a time: begin, then one root object (with everything below it) or one component's
+  // fields per call, until none is left.
+  void beginCreate() { guarded([&] { checkRoot(); }); }
+  bool createNext() {
+    if (!objects_ || nextRoot_ >= objects_.size()) return false;
+    guarded([&] { createRoot(nextRoot_); });
+    ++nextRoot_;
+    return true;
+  }
+  bool assignNext() {
+    if (nextPending_ >= pending_.size()) {
+      pending_.clear();
+      nextPending_ = 0;
+      return false;
+    }
+    guarded([&] { assignFields(pending_[nextPending_]); });
+    ++nextPending_;
+    return true;
+  }
+  std::size_t rootCount() const { return objects_ ? objects_.size() : 0; }
+  std::size_t rootsCreated() const { return nextRoot_; }
+  std::size_t fieldSetCount() const { return pending_.size(); }
+  std::size_t fieldSetsAssigned() const { return nextPending_; }
+
+  // Reads and parses every prefab the scene names, and those they name, into the cache; a prefab that
+  // cannot be read is left for the object that uses it to report. Safe on a worker thread before the
+  // scene is built.
+  void preparePrefabs() {
+    std::vector<YAML::Node> open{root_};
+    std::set<std::string> seen;
+    while (!open.empty()) {
+      YAML::Node node = open.back();
+      open.pop_back();
+      if (node.IsSequence()) {
+        for (const YAML::Node& item : node) open.push_back(item);
+      } else if (node.IsMap()) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+          if (it->first.IsScalar() && it->first.Scalar() == "prefab" && it->second.IsScalar()) {
+            const std::string file = it->second.Scalar();
+            if (!seen.insert(file).second || prefabs_.count(file)) continue;
+            try {
+              YAML::Node proot = parse(readFileChecked(file), file);
+              prefabs_[file] = proot;
+              open.push_back(proot);
+            } catch (const std::exception&) {
+            }
+          } else {
+            open.push_back(it->second);
+          }
+        }
+      }
+      if (seen.size() > 10000) return;  // a pathological file: the rest are read as they are met
+    }
+  }
+
  private:
-  void createAll() {
+  void checkRoot() {
     if (!root_.IsMap()) fail(file_, root_, "", "a scene file is a map with an \"objects\" list");
     for (auto it = root_.begin(); it != root_.end(); ++it) {
       std::string key = it->first.Scalar();
@@ -82,11 +141,17 @@ class SceneReader : public FieldContext {
     YAML::Node objects = root_["objects"];
     if (!objects) return;
     if (!objects.IsSequence()) fail(file_, objects, "objects", "expected a list of objects, got " + nodeKindName(objects));
-    auto scope = std::make_shared<Scope>();
-    scope->file = file_;
-    sceneScope_ = scope;
-    for (size_t i = 0; i < objects.size(); ++i)
-      createObject(objects[i], nullptr, scope, "objects[" + std::to_string(i) + "]");
+    objects_ = objects;
+    sceneScope_ = std::make_shared<Scope>();
+    sceneScope_->file = file_;
+  }
+
+  void createRoot(std::size_t i) { createObject(objects_[i], nullptr, sceneScope_, "objects[" + std::to_string(i) + "]"); }
+
+  void createAll() {
+    checkRoot();
+    for (std::size_t i = 0; i < rootCount(); ++i) createRoot(i);
+    nextRoot_ = rootCount();
   }
 
   void assignAll() {
@@ -380,25 +445,109 @@ class SceneReader : public FieldContext {
   static constexpr size_t kMaxObjects = 200000;
   std::vector<YAML::Node> openObjects_;
   size_t objectCount_ = 0;
+  YAML::Node objects_;
+  std::size_t nextRoot_ = 0;
+  std::size_t nextPending_ = 0;
 };
 
+// A scene file's build: the text and its prefabs are read and parsed on a worker thread, then objects are
+// made a root object at a time and fields assigned a component at a time, in steps on the main thread:
+// slices of 0.5 ms for timed loads, else fixed counts (and the first step after the start waits for the
+// worker), so that headless runs repeat exactly.
+// Progress is the share of each stage done, the stages weighted by what they cost on a large scene.
 class FileSceneBuild : public SceneBuild {
  public:
-  FileSceneBuild(AssetLibrary& assets, const BuildScene& entry, int index) : reader_(assets, entry.file, entry.name, index) {}
-  float step() override {
-    switch (stage_++) {
-      case 0: reader_.parseFile(); return 0.3f;
-      case 1: reader_.create(); return 0.6f;
-      case 2: reader_.assign(); return 0.9f;
-      default: return 0.9f;
-    }
+  FileSceneBuild(AssetLibrary& assets, const BuildScene& entry, int index, bool timed)
+      : reader_(assets, entry.file, entry.name, index), timed_(timed) {}
+  ~FileSceneBuild() override {
+    if (worker_.joinable()) worker_.join();
   }
-  bool done() const override { return stage_ >= 3; }
+
+  float step() override {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + kSlice;
+    switch (stage_) {
+      case Stage::Start:
+        worker_ = std::thread([this] {
+          try {
+            reader_.parseFile();
+            reader_.preparePrefabs();
+          } catch (...) {
+            failure_ = std::current_exception();
+          }
+          parsed_.store(true, std::memory_order_release);
+        });
+        stage_ = Stage::Parsing;
+        break;
+      case Stage::Parsing:
+        if (timed_ && !parsed_.load(std::memory_order_acquire)) break;
+        worker_.join();
+        if (failure_) std::rethrow_exception(failure_);
+        reader_.beginCreate();
+        stage_ = Stage::Creating;
+        break;
+      case Stage::Creating:
+        for (int n = 0; timed_ ? Clock::now() < until : n < kRootsPerStep; ++n)
+          if (!reader_.createNext()) {
+            stage_ = Stage::Assigning;
+            assignTotal_ = reader_.fieldSetCount();
+            break;
+          }
+        break;
+      case Stage::Assigning:
+        for (int n = 0; timed_ ? Clock::now() < until : n < kFieldSetsPerStep; ++n) {
+          if (!reader_.assignNext()) {
+            stage_ = Stage::Done;
+            break;
+          }
+          ++assigned_;
+        }
+        break;
+      case Stage::Done: break;
+    }
+    return progress();
+  }
+
+  void finish() override {
+    if (stage_ == Stage::Start) {
+      reader_.parseFile();
+      reader_.create();
+      reader_.assign();
+      stage_ = Stage::Done;
+      return;
+    }
+    while (!done()) step();
+  }
+  bool done() const override { return stage_ == Stage::Done; }
+  bool manyStepsPerFrame() const override { return true; }
   std::unique_ptr<Scene> take() override { return reader_.take(); }
 
  private:
+  enum class Stage { Start, Parsing, Creating, Assigning, Done };
+  static constexpr auto kSlice = std::chrono::microseconds(500);
+  static constexpr int kRootsPerStep = 16, kFieldSetsPerStep = 256;  // untimed steps
+  static constexpr float kParse = 0.5f, kCreate = 0.25f, kAssign = 0.25f;
+
+  float progress() const {
+    auto share = [](std::size_t done, std::size_t total) { return total ? float(done) / float(total) : 1.0f; };
+    float p = 0;
+    switch (stage_) {
+      case Stage::Start:
+      case Stage::Parsing: break;
+      case Stage::Creating: p = kParse + kCreate * share(reader_.rootsCreated(), reader_.rootCount()); break;
+      case Stage::Assigning: p = kParse + kCreate + kAssign * share(assigned_, assignTotal_); break;
+      case Stage::Done: p = 1.0f; break;
+    }
+    return 0.9f * p;
+  }
+
   SceneReader reader_;
-  int stage_ = 0;
+  const bool timed_;
+  Stage stage_ = Stage::Start;
+  std::thread worker_;
+  std::atomic<bool> parsed_{false};
+  std::exception_ptr failure_;
+  std::size_t assigned_ = 0, assignTotal_ = 0;
 };
 
 }  // namespace
@@ -421,7 +570,7 @@ std::unique_ptr<Scene> loadSceneText(AssetLibrary& assets, const std::string& te
 }
 
 std::unique_ptr<SceneBuild> FileSceneSource::begin(Engine& engine, const BuildScene& entry, int buildIndex) {
-  return std::make_unique<FileSceneBuild>(engine.assets(), entry, buildIndex);
+  return std::make_unique<FileSceneBuild>(engine.assets(), entry, buildIndex, engine.timedLoads());
 }
 
 BuildList loadBuildList(const std::filesystem::path& path) {
