@@ -519,7 +519,7 @@ class FileSceneBuild : public SceneBuild {
     while (!done()) step();
   }
   bool done() const override { return stage_ == Stage::Done; }
-  bool manyStepsPerFrame() const override { return true; }
+  bool manyStepsPerFrame() const override { return timed_; }
   std::unique_ptr<Scene> take() override { return reader_.take(); }
 
  private:
