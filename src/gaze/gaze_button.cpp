@@ -15,11 +15,6 @@ const GazeButtonKind kButtonKinds[] = {
     {"QRV_ZapperAction_Grvr", GazeKind::Headset, true, false},
 };
 
-const bool registered = [] {
-  for (const GazeButtonKind& k : kButtonKinds)
-    registerComponent<GazeButton>(k.type, [&k] { return std::make_unique<GazeButton>(k); });
-  return true;
-}();
 
 GameObject* directChild(const GameObject& o, std::string_view name) {
   for (auto& c : o.children())
@@ -221,6 +216,10 @@ void GazeButton::update() {
     if (tooltipOnHover_ && tooltipGameObject) followCameraYaw(tooltipGameObject->transform());
     if (requireTimer_ && bar_) followCameraYaw(bar_->transform());
   }
+}
+
+void registerGazeButtons(ComponentRegistry& registry) {
+  registry.addFamily<GazeButton>(kButtonKinds, [](const GazeButtonKind& k) { return std::make_unique<GazeButton>(k); });
 }
 
 }  // namespace somnia

@@ -97,4 +97,7 @@ class GazeButton : public Component {
   ObjectRef camera_;
 };
 
+// The gaze-button family, one type per headset variant.
+void registerGazeButtons(ComponentRegistry& registry);
+
 }  // namespace somnia

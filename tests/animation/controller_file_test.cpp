@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/animation/animator_controller.h"
+#include "support/temp_folder.h"
 
 namespace somnia {
 namespace {
@@ -146,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "layers[0].states[0].transitions[0].offset", "between 0 and 1"}));
 
 TEST(ControllerFile, MissingFileIsAnError) {
-  const auto loaded = loadControllerFile(std::filesystem::path(SOMNIA_BINARY_DIR) / "no_such.controller.yaml");
+  testing::TempFolder empty;
+  const auto loaded = loadControllerFile(empty / "no_such.controller.yaml");
   ASSERT_FALSE(loaded);
   EXPECT_NE(loaded.error().describe().find("no_such.controller.yaml: cannot open the file"), std::string::npos);
 }

@@ -9,16 +9,14 @@
 #include "platform/core/registry.h"
 #include "platform/input/input_timeline.h"
 #include "platform/store/settings_store.h"
+#include "support/temp_folder.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  HeadlessTest() : dir(std::filesystem::temp_directory_path() / ("somnia-headless-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(dir);
-  }
-  ~HeadlessTest() override { std::filesystem::remove_all(dir); }
   std::string run(HeadlessOptions o, int* status = nullptr) {
     o.contentDir = SOMNIA_CONTENT_DIR;
     ::testing::internal::CaptureStdout();
@@ -33,7 +31,8 @@ class HeadlessTest : public ::testing::Test {
       if (auto at = line.find("] scene: "); at != std::string::npos) scenes.push_back(line.substr(at + 9));
     return scenes;
   }
-  std::filesystem::path dir;
+  testing::TempFolder folder{"somnia-headless"};
+  const std::filesystem::path& dir = folder.path();
 };
 
 TEST_F(HeadlessTest, FirstStartGoesThroughTheTutorialAndLaterStartsDoNot) {
@@ -110,7 +109,6 @@ class InputProbe : public Component {
   }
   static void describe(TypeBuilder<InputProbe>&) {}
 };
-SOMNIA_COMPONENT(InputProbe);
 
 TEST(InputTimelineTest, EventsApplyWhenDueAndLookAtAimsTheHead) {
   Engine engine;
@@ -137,3 +135,9 @@ TEST(InputTimelineTest, EventsApplyWhenDueAndLookAtAimsTheHead) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerHeadlessTestComponents(ComponentRegistry& registry) {
+  addTestComponent<InputProbe>(registry, "InputProbe");
+}
+}  // namespace somnia::testing

@@ -13,18 +13,20 @@
 #include <thread>
 
 #include "audio/audio_test_util.h"
+#include "platform/audio/components/audio_filter_handler.h"
 #include "platform/audio/components/audio_module.h"
 #include "platform/audio/components/audio_source_component.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
 
 const std::filesystem::path kRoot =
-    std::filesystem::path(SOMNIA_BINARY_DIR) / ("audio_component_output_" + std::to_string(getpid()));
+    std::filesystem::temp_directory_path() / ("somnia-audio-component-output-" + std::to_string(getpid()));
 
 // Must run before the first call into the mixer library.
 bool configure() {
@@ -41,15 +43,15 @@ bool configure() {
   return done;
 }
 
-class RemoveFiles : public testing::Environment {
+class RemoveFiles : public ::testing::Environment {
  public:
   void TearDown() override { std::filesystem::remove_all(kRoot); }
 };
-const auto* const removeFiles = testing::AddGlobalTestEnvironment(new RemoveFiles);
+const auto* const removeFiles = ::testing::AddGlobalTestEnvironment(new RemoveFiles);
 
 // Counts its blocks and notes whether any came on another thread; slow on purpose, so that a component freed
 // while the mixer is inside it would be caught.
-class SlowProbe : public Component {
+class SlowProbe : public Component, public IAudioFilterHandler {
  public:
   static inline std::atomic<int> blocks{0};
   static inline std::atomic<bool> offMainThread{false};
@@ -62,7 +64,6 @@ class SlowProbe : public Component {
   }
   static void describe(TypeBuilder<SlowProbe>&) {}
 };
-SOMNIA_COMPONENT(SlowProbe);
 
 // Runs frames at about the real frame rate until `done`, up to a generous limit of wall-clock time.
 template <class F>
@@ -98,7 +99,7 @@ objects:
       - type: AudioSource
         clip: sounds/tone.wav
         loop: true
-      - type: SlowProbe
+      - type: Test_SlowProbe
 )",
                                   "test.yaml", "test", 0));
   auto& speaker = *engine.scene().find("Speaker")->getComponent<AudioSourceComponent>();
@@ -123,3 +124,9 @@ objects:
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerOutputDeviceTestComponents(ComponentRegistry& registry) {
+  addTestComponent<SlowProbe>(registry, "SlowProbe");
+}
+}  // namespace somnia::testing

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/core/core_components.h"
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
 
@@ -54,14 +55,12 @@ class Probe : public Component {
         .field("note", &Probe::note);
   }
 };
-SOMNIA_COMPONENT(Probe);
 
 class Marker : public Component {
  public:
   List<Ref<Probe>> probes;
   static void describe(TypeBuilder<Marker>& t) { t.field("probes", &Marker::probes); }
 };
-SOMNIA_COMPONENT(Marker);
 
 // A content folder of our own: prefabs (one that includes itself, one that is not YAML) and a text asset.
 class ContentFolder {
@@ -76,13 +75,13 @@ class ContentFolder {
           "  name: Crate\n"
           "  id: crate\n"
           "  components:\n"
-          "    - type: Probe\n"
+          "    - type: Test_Probe\n"
           "      target: {ref: lid}\n"
           "      note: notes/hello.txt\n"
           "  children:\n"
           "    - name: Lid\n"
           "      id: lid\n"
-          "      components: [{type: Marker, probes: [{ref: crate}]}]\n");
+          "      components: [{type: Test_Marker, probes: [{ref: crate}]}]\n");
     write("prefabs/loop.yaml", "object:\n  name: Loop\n  children:\n    - prefab: prefabs/loop.yaml\n");
     write("prefabs/broken.yaml", "object: [\n");
   }
@@ -109,6 +108,11 @@ ContentFolder& content() {
 }  // namespace somnia
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The fuzzer's own components, under the tests' reserved prefix, and the core's.
+  somnia::ComponentRegistry& registry = somnia::ComponentRegistry::instance();
+  somnia::registerCoreComponents(registry);
+  registry.add<somnia::Probe>("Test_Probe");
+  registry.add<somnia::Marker>("Test_Marker");
   somnia::content();
   return 0;
 }

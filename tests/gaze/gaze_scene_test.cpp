@@ -25,7 +25,7 @@ objects:
   - name: Manager
     id: manager
     components:
-      - type: GazeTarget
+      - type: Test_GazeTarget
   - name: loadlevelMenu
     children:
       - name: PlayButton

@@ -37,7 +37,7 @@ objects:
 class NavigationTest : public PhysicsTest {
  protected:
   NavigationTest() {
-    loadScene(kYardScene);
+    startScene(kYardScene);
     nurse = scene().find("Nurse");
     agent = nurse->getComponent<NavMeshAgent>();
   }

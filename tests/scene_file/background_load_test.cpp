@@ -10,6 +10,7 @@
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
@@ -27,14 +28,13 @@ class FrameCounter : public Component {
 class BackgroundLoadTest : public ::testing::Test {
  protected:
   BackgroundLoadTest() : root(std::filesystem::temp_directory_path() / ("somnia-bgload-" + std::to_string(::getpid()))) {
-    ComponentRegistry::instance().add<FrameCounter>("LoadTestCounter");
-    write("scenes/here.yaml", "objects:\n  - name: Here\n    components: [{type: LoadTestCounter}]\n");
+    write("scenes/here.yaml", "objects:\n  - name: Here\n    components: [{type: Test_LoadCounter}]\n");
     write("prefabs/lamp.yaml", "object:\n  name: Lamp\n  children: [{name: Bulb}]\n");
     std::ostringstream large;
     large << "objects:\n";
     for (int i = 0; i < 120; ++i) {
       large << "  - name: Room" << i << "\n    children:\n";
-      for (int j = 0; j < 4; ++j) large << "      - {name: Part" << j << ", components: [{type: LoadTestCounter}]}\n";
+      for (int j = 0; j < 4; ++j) large << "      - {name: Part" << j << ", components: [{type: Test_LoadCounter}]}\n";
       large << "      - {prefab: prefabs/lamp.yaml}\n";
     }
     write("scenes/large.yaml", large.str());
@@ -175,4 +175,10 @@ TEST_F(BackgroundLoadTest, AnEngineGoneBeforeItsLoadLeavesTheHandleHarmless) {
 }
 
 }  // namespace
+
+namespace testing {
+void registerBackgroundLoadTestComponents(ComponentRegistry& registry) {
+  addTestComponent<FrameCounter>(registry, "LoadCounter");
+}
+}  // namespace testing
 }  // namespace somnia

@@ -5,6 +5,8 @@
 
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
+#include "support/temp_folder.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
@@ -42,20 +44,15 @@ class Probe : public Component {
         .field("note", &Probe::note);
   }
 };
-SOMNIA_COMPONENT(Probe);
 
 // A content folder of its own, with prefabs and assets written by each test.
 class SceneFileTest : public ::testing::Test {
  protected:
-  SceneFileTest() : root(std::filesystem::temp_directory_path() / ("somnia-scene-" + std::to_string(::getpid()))), assets(root) {
-    std::filesystem::create_directories(root / "prefabs");
+  SceneFileTest() : assets(content.path()) {
+    std::filesystem::create_directories(content / "prefabs");
     write("notes/hello.txt", "hello");
   }
-  ~SceneFileTest() override { std::filesystem::remove_all(root); }
-  void write(const std::string& rel, const std::string& text) {
-    std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel) << text;
-  }
+  void write(const std::string& rel, const std::string& text) { content.write(rel, text); }
   std::unique_ptr<Scene> load(const std::string& text) { return loadSceneText(assets, text, "test.yaml", "test", 0); }
   std::string errorOf(const std::string& text) {
     try {
@@ -65,7 +62,8 @@ class SceneFileTest : public ::testing::Test {
     }
     return "no error";
   }
-  std::filesystem::path root;
+  testing::TempFolder content{"somnia-scene"};
+  const std::filesystem::path& root = content.path();
   AssetLibrary assets;
 };
 
@@ -79,7 +77,7 @@ objects:
     position: [1, 2, 3]
     rotation: [30, 0, 0]
     components:
-      - type: Probe
+      - type: Test_Probe
         enabled: false
         flag: true
         count: 7
@@ -90,14 +88,14 @@ objects:
         turn: [0, 90, 0]
         mode: Fast
         target: {ref: b}
-        peer: {ref: b, component: Probe}
+        peer: {ref: b, component: Test_Probe}
         targets: [{ref: a}, {path: "B/C"}]
         weights: [1, 2.5]
         note: notes/hello.txt
   - name: B
     id: b
     active: false
-    components: [{type: Probe}]
+    components: [{type: Test_Probe}]
     children:
       - name: C
 )");
@@ -132,13 +130,13 @@ TEST_F(SceneFileTest, PrefabOverridesApply) {
 object:
   name: Button
   components:
-    - type: Probe
+    - type: Test_Probe
       label: from prefab
       target: {ref: fill}
   children:
     - name: Fill
       id: fill
-      components: [{type: Probe, count: 1}]
+      components: [{type: Test_Probe, count: 1}]
 )");
   auto scene = load(R"(
 objects:
@@ -147,10 +145,10 @@ objects:
     name: NewGame
     position: [0, 1, 0]
     overrides:
-      - components: [{type: Probe, label: new game, peer: {ref: second, path: Fill}}]
+      - components: [{type: Test_Probe, label: new game, peer: {ref: second, path: Fill}}]
       - path: Fill
         active: false
-        components: [{type: Probe, count: 9}]
+        components: [{type: Test_Probe, count: 9}]
   - prefab: prefabs/button.yaml
     id: second
 )");
@@ -181,20 +179,20 @@ TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
       {"syntax", "objects:\n  - name: [unclosed\n", "test.yaml:3:1: "},
       {"unknown type", "objects:\n  - name: A\n    components:\n      - type: Nope\n",
        "test.yaml:4:15: objects[0].components[0].type: unknown component type \"Nope\""},
-      {"unknown parameter", "objects:\n  - components:\n      - type: Probe\n        sped: 2\n",
-       "test.yaml:4:9: objects[0].components[0].sped: unknown parameter of Probe (it has flag, count, speed, label, tint, "
+      {"unknown parameter", "objects:\n  - components:\n      - type: Test_Probe\n        sped: 2\n",
+       "test.yaml:4:9: objects[0].components[0].sped: unknown parameter of Test_Probe (it has flag, count, speed, label, tint, "
        "offset, turn, mode, target, peer, targets, weights, note)"},
-      {"wrong type", "objects:\n  - components:\n      - type: Probe\n        count: [1]\n",
+      {"wrong type", "objects:\n  - components:\n      - type: Test_Probe\n        count: [1]\n",
        "test.yaml:4:16: objects[0].components[0].count: expected an integer, got a list"},
-      {"float for int", "objects:\n  - components:\n      - type: Probe\n        count: 1.5\n",
+      {"float for int", "objects:\n  - components:\n      - type: Test_Probe\n        count: 1.5\n",
        "test.yaml:4:16: objects[0].components[0].count: expected an integer, got \"1.5\""},
-      {"bad enum", "objects:\n  - components:\n      - type: Probe\n        mode: Medium\n",
+      {"bad enum", "objects:\n  - components:\n      - type: Test_Probe\n        mode: Medium\n",
        "test.yaml:4:15: objects[0].components[0].mode: expected one of Off, Slow, Fast, got \"Medium\""},
-      {"dangling reference", "objects:\n  - components:\n      - type: Probe\n        target: {ref: ghost}\n",
+      {"dangling reference", "objects:\n  - components:\n      - type: Test_Probe\n        target: {ref: ghost}\n",
        "test.yaml:4:23: objects[0].components[0].target: no object with id \"ghost\" in test.yaml"},
-      {"missing component on target", "objects:\n  - id: a\n    components:\n      - type: Probe\n        peer: {ref: b}\n  - id: b\n",
-       "test.yaml:5:15: objects[0].components[0].peer: object \"GameObject\" has no component Probe"},
-      {"missing asset", "objects:\n  - components:\n      - type: Probe\n        note: notes/none.txt\n",
+      {"missing component on target", "objects:\n  - id: a\n    components:\n      - type: Test_Probe\n        peer: {ref: b}\n  - id: b\n",
+       "test.yaml:5:15: objects[0].components[0].peer: object \"GameObject\" has no component Test_Probe"},
+      {"missing asset", "objects:\n  - components:\n      - type: Test_Probe\n        note: notes/none.txt\n",
        "test.yaml:4:15: objects[0].components[0].note: missing asset \"notes/none.txt\""},
       {"missing prefab", "objects:\n  - prefab: prefabs/none.yaml\n",
        "test.yaml:2:13: objects[0].prefab: missing prefab: missing file prefabs/none.yaml"},
@@ -205,22 +203,22 @@ TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
        "overrides, position, prefab, rotation, scale, tag)"},
       {"duplicate id", "objects:\n  - id: x\n  - id: x\n", "test.yaml:3:9: objects[1].id: the id \"x\" is used twice"},
       {"layer out of range", "objects:\n  - layer: 40\n", "test.yaml:2:12: objects[0].layer: layer must be 0 to 31, got 40"},
-      {"asset path escaping", "objects:\n  - components:\n      - type: Probe\n        note: ../secret.txt\n",
+      {"asset path escaping", "objects:\n  - components:\n      - type: Test_Probe\n        note: ../secret.txt\n",
        "test.yaml:4:15: objects[0].components[0].note: asset path \"../secret.txt\" must be relative to the content folder"},
       {"object containing itself", "objects: &o\n  - children: *o\n",
-       "test.yaml:2:5: objects[0].children[0]: this object contains itself (through a YAML alias)"},
+       "test.yaml:2:15: the alias *o stands inside the node it names"},
       {"path too long for the file system", "objects: [{prefab: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa}]\n",
        "test.yaml:1:20: objects[0].prefab: missing prefab: missing file"},
   };
   for (const auto& c : cases) EXPECT_THAT(errorOf(c.text), ::testing::StartsWith(c.error)) << c.what;
-  // Aliases that multiply objects without end stop at the scene's object limit.
+  // Aliases that multiply objects without end stop at the reader's limit on what aliases may add.
   std::string bomb = "objects:\n  - &l0 {name: a}\n";
   for (int level = 1; level <= 8; ++level) {
     bomb += "  - &l" + std::to_string(level) + " {children: [";
     for (int i = 0; i < 10; ++i) bomb += (i ? ", *l" : "*l") + std::to_string(level - 1);
     bomb += "]}\n";
   }
-  EXPECT_THAT(errorOf(bomb), ::testing::HasSubstr("the scene has more than 200000 objects"));
+  EXPECT_THAT(errorOf(bomb), ::testing::HasSubstr("aliases expand the document to more than 1000000 nodes"));
 }
 
 TEST_F(SceneFileTest, BuildListNamesAndAliases) {
@@ -261,3 +259,9 @@ TEST_F(SceneFileTest, EngineKeepsTheCurrentSceneWhenALoadFails) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerSceneFileTestComponents(ComponentRegistry& registry) {
+  addTestComponent<Probe>(registry, "Probe");
+}
+}  // namespace somnia::testing

@@ -16,13 +16,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "store/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace somnia {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::HasSubstr;
+using ::testing::HasSubstr;
 using Value = SettingsStore::Value;
 
 std::string readBytes(const fs::path& file) {
@@ -82,7 +82,7 @@ std::string show(const Value& value) {
 
 enum class Where { Memory, File };
 
-class SettingsStoreBehaviour : public testing::TestWithParam<Where> {
+class SettingsStoreBehaviour : public ::testing::TestWithParam<Where> {
  protected:
   void SetUp() override { store_ = open(); }
 
@@ -110,11 +110,11 @@ class SettingsStoreBehaviour : public testing::TestWithParam<Where> {
     check(saveAndReopen());
   }
 
-  test::TempDir dir_;
+  somnia::testing::TempFolder dir_;
   std::unique_ptr<SettingsStore> store_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Both, SettingsStoreBehaviour, testing::Values(Where::Memory, Where::File),
+INSTANTIATE_TEST_SUITE_P(Both, SettingsStoreBehaviour, ::testing::Values(Where::Memory, Where::File),
                          [](const auto& info) { return info.param == Where::Memory ? "Memory" : "File"; });
 
 TEST_P(SettingsStoreBehaviour, AbsentKeysReadAsDefaults) {
@@ -220,9 +220,9 @@ TEST_P(SettingsStoreBehaviour, TheLastWriteBeforeASaveWins) {
 
 // --- Files ---------------------------------------------------------------------------------
 
-class SettingsStoreFile : public testing::Test {
+class SettingsStoreFile : public ::testing::Test {
  protected:
-  test::TempDir dir_;
+  somnia::testing::TempFolder dir_;
   fs::path file_ = dir_ / "settings.db";
 };
 
@@ -344,7 +344,7 @@ TEST_F(SettingsStoreFile, FilesThatAreNotStoresAreRefusedAndLeftAlone) {
   };
   for (const NotAStoreCase& test : cases) {
     SCOPED_TRACE(test.name);
-    test::TempDir dir;
+    somnia::testing::TempFolder dir;
     const fs::path file = dir / "settings.db";
     test.make(file);
     const std::string bytes = readBytes(file);
@@ -400,7 +400,7 @@ TEST(SettingsStoreDefaultPath, FollowsTheDataFolderRules) {
       EXPECT_EQ(path, test.expected);
     } else {
       EXPECT_TRUE(path.is_absolute()) << path;
-      EXPECT_THAT(path.string(), testing::EndsWith("/.local/share/somnia/settings.db"));
+      EXPECT_THAT(path.string(), ::testing::EndsWith("/.local/share/somnia/settings.db"));
     }
   }
 }

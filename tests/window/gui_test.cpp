@@ -2,6 +2,7 @@
 #include "app/imgui_gui.h"
 #include "platform/core/registry.h"
 #include "platform/ui/ui_module.h"
+#include "support/test_areas.h"
 #include "window_fixture.h"
 
 namespace somnia {
@@ -20,7 +21,6 @@ class PopupForTest : public Component {
   bool pressed = false;
   static void describe(TypeBuilder<PopupForTest>&) {}
 };
-SOMNIA_COMPONENT(PopupForTest);
 
 class GuiTest : public WindowTest {
  protected:
@@ -32,7 +32,7 @@ objects:
     tag: MainCamera
     components: [{type: Camera, clearFlags: SolidColor, backgroundColor: [0, 0, 0]}]
   - name: Popup
-    components: [{type: PopupForTest}]
+    components: [{type: Test_PopupForTest}]
 )");
   }
   static float brightest(const Picture& p, int x0, int y0, int x1, int y1) {
@@ -135,3 +135,9 @@ TEST_F(CanvasTest, WorldAndScreenCanvasesAreDrawn) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerGuiTestComponents(ComponentRegistry& registry) {
+  addTestComponent<PopupForTest>(registry, "PopupForTest");
+}
+}  // namespace somnia::testing

@@ -4,10 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -17,6 +15,7 @@
 #include "platform/render/render_module.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
+#include "support/temp_folder.h"
 
 namespace somnia::testing {
 
@@ -42,7 +41,7 @@ class WindowTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 320, kHeight = 180;
 
-  WindowTest() : root(makeRoot()) {
+  WindowTest() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);  // never a window on a developer's screen
     WindowSettings s;
     s.width = kWidth;
@@ -63,22 +62,9 @@ class WindowTest : public ::testing::Test {
     renderer.reset();
     engine.reset();
     window.reset();
-    std::filesystem::remove_all(root);
   }
 
-  static std::filesystem::path makeRoot() {
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& ch : name)
-      if (ch == '/') ch = '_';
-    auto dir = std::filesystem::temp_directory_path() / ("somnia-window-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::create_directories(dir);
-    return dir;
-  }
-  void write(const std::string& rel, const std::string& text) {
-    std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel, std::ios::binary) << text;
-  }
+  void write(const std::string& rel, const std::string& text) { content.write(rel, text); }
   void startScene(const std::string& text) {
     engine->startScene(loadSceneText(engine->assets(), text, "test.yaml", "test", 0));
     renderer->sceneChanged();
@@ -101,7 +87,8 @@ class WindowTest : public ::testing::Test {
     return *o;
   }
 
-  std::filesystem::path root;
+  TempFolder content{"somnia-window"};
+  const std::filesystem::path& root = content.path();
   std::unique_ptr<GlWindow> window;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<WindowRenderer> renderer;

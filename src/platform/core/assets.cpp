@@ -34,8 +34,8 @@ std::shared_ptr<void> AssetLibrary::loadErased(std::type_index type, const std::
   return asset;
 }
 
-namespace {
-const bool textLoader = [] {
+// Called by the area's register function.
+void registerTextLoader() {
   AssetLibrary::registerLoader<TextAsset>([](const std::filesystem::path& f) {
     std::ifstream in(f, std::ios::binary);
     if (!in) throw AssetError("cannot read " + f.string());
@@ -45,8 +45,6 @@ const bool textLoader = [] {
     t->text = ss.str();
     return t;
   });
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace somnia

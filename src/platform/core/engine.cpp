@@ -28,21 +28,9 @@ int hookSlot(unsigned hook) {
 }
 }  // namespace
 
-namespace {
-std::vector<std::pair<std::string, ModuleInstaller>>& installers() {
-  static std::vector<std::pair<std::string, ModuleInstaller>> list;
-  return list;
-}
-}  // namespace
-
-bool registerModuleInstaller(const char* name, ModuleInstaller install) {
-  installers().emplace_back(name, std::move(install));
-  return true;
-}
-
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), screen_(config_.screen), random_(config_.seed), assets_(config_.contentRoot) {
-  for (auto& [name, install] : installers()) install(*this);
+  ComponentRegistry::instance().installModules(*this);
 }
 
 Engine::~Engine() {

@@ -81,10 +81,9 @@ class EngineModule {
   virtual void endFrame() {}
 };
 
-// Services register an installer once (a static initialiser beside the service); every engine made afterwards
-// installs them all, in registration order.
+// Adds a module to an engine. Areas hand theirs to the component registry (ComponentRegistry::addModule) from
+// their register function; every engine made afterwards installs them in the order they were added.
 using ModuleInstaller = std::function<void(Engine&)>;
-bool registerModuleInstaller(const char* name, ModuleInstaller install);
 
 struct EngineConfig {
   std::filesystem::path contentRoot;

@@ -1,6 +1,7 @@
 #include "platform/core/state_dump.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/field_dump.h"
 #include "platform/core/registry.h"
 #include "platform/store/settings_store.h"
 
@@ -25,7 +26,7 @@ nlohmann::json dumpState(Engine& engine) {
       nlohmann::json comps = nlohmann::json::array();
       for (auto& c : o.components()) {
         nlohmann::json fields = nlohmann::json::object();
-        for (auto& f : c->type().fields) fields[f.name] = f.dump(*c);
+        for (auto& f : c->type().fields) fields[f.name] = dumpField(f, *c);
         comps.push_back({{"type", c->typeName()}, {"enabled", c->enabled()}, {"fields", fields}});
       }
       objects.push_back({{"path", o.path()},

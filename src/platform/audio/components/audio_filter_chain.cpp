@@ -8,7 +8,7 @@ void AudioFilterChain::run(std::span<float> block, int channels) {
   std::lock_guard lock(mutex_);
   for (Entry& e : entries_) {
     try {
-      e.component->onAudioFilterRead(block, channels);
+      e.handler->onAudioFilterRead(block, channels);
     } catch (const std::exception& ex) {
       if (e.failures++ == 0) e.error = ex.what();
     } catch (...) {
@@ -20,7 +20,7 @@ void AudioFilterChain::run(std::span<float> block, int channels) {
 void AudioFilterChain::set(const std::vector<Component*>& components) {
   std::vector<Entry> next;
   next.reserve(components.size());
-  for (Component* c : components) next.push_back(Entry{c, Ref<Component>(c), {}, 0});
+  for (Component* c : components) next.push_back(Entry{c, dynamic_cast<IAudioFilterHandler*>(c), Ref<Component>(c), {}, 0});
   {
     std::lock_guard lock(mutex_);
     for (Entry& e : entries_)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/components/audio_filter_handler.h"
 #include "platform/core/component.h"
 
 namespace somnia {
@@ -32,6 +33,7 @@ class AudioFilterChain {
  private:
   struct Entry {
     Component* component;
+    IAudioFilterHandler* handler;
     Ref<Component> ref;  // used on the main thread only, when reporting
     std::string error;
     int failures = 0;

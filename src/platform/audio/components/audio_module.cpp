@@ -236,9 +236,4 @@ void AudioModule::reportFilterFailures(AudioFilterChain& chain) {
   }
 }
 
-namespace {
-const bool installed =
-    registerModuleInstaller("audio", [](Engine& e) { e.addModule(std::make_unique<AudioModule>(e)); });
-}  // namespace
-
 }  // namespace somnia

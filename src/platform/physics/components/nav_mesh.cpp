@@ -17,7 +17,6 @@ void NavMeshSurface::onDisable() {
 
 bool NavMeshSurface::build() { return PhysicsModule::of(engine()).buildNavigation(); }
 
-SOMNIA_COMPONENT(NavMeshSurface);
 
 // ---- NavMeshAgent -------------------------------------------------------------------------------
 
@@ -176,7 +175,6 @@ bool NavMeshAgent::warp(Vec3 position) {
   return true;
 }
 
-SOMNIA_COMPONENT(NavMeshAgent);
 
 // ---- NavMesh ------------------------------------------------------------------------------------
 

@@ -198,7 +198,7 @@ FilterPrograms::FilterPrograms() {
   for (const Source& s : kFilters) {
     Entry e = make(s.name, s.body);
     for (const CameraFilterKind& k : cameraFilterKinds())
-      if (std::string_view(k.typeName) == s.name)
+      if (std::string_view(k.type) == s.name)
         for (const CameraFilterParameter& p : k.parameters) e.parameters.push_back(e.program.uniform(("u_" + std::string(p.name)).c_str()));
     programs_.emplace(s.name, std::move(e));
   }
