@@ -14,6 +14,9 @@
 #ifndef SOMNIA_CONTENT_DIR
 #define SOMNIA_CONTENT_DIR "content"
 #endif
+#ifndef SOMNIA_COMPILED_DIR
+#define SOMNIA_COMPILED_DIR ""
+#endif
 
 namespace somnia {
 
@@ -29,7 +32,7 @@ int runHeadless(const HeadlessOptions& o) {
     std::fprintf(stderr, "somnia: the build list cannot be read: %s\n", e.what());
     return 1;
   }
-  engine.setSceneSource(std::make_unique<FileSceneSource>());
+  engine.setSceneSource(std::make_unique<FileSceneSource>(o.contentDir.empty() ? std::filesystem::path(SOMNIA_COMPILED_DIR) : std::filesystem::path()));
   try {
     std::filesystem::path file = o.settingsFile.empty() ? SettingsStore::defaultPath() : std::filesystem::path(o.settingsFile);
     engine.setSettings(SettingsStore::open(file));

@@ -27,6 +27,9 @@
 #ifndef SOMNIA_CONTENT_DIR
 #define SOMNIA_CONTENT_DIR "content"
 #endif
+#ifndef SOMNIA_COMPILED_DIR
+#define SOMNIA_COMPILED_DIR ""
+#endif
 
 namespace somnia {
 
@@ -197,7 +200,7 @@ WindowResult runWindow(const WindowOptions& o) {
     std::fprintf(stderr, "somnia: the build list cannot be read: %s\n", e.what());
     return failed();
   }
-  engine.setSceneSource(loads.wrap(std::make_unique<FileSceneSource>()));
+  engine.setSceneSource(loads.wrap(std::make_unique<FileSceneSource>(o.run.contentDir.empty() ? std::filesystem::path(SOMNIA_COMPILED_DIR) : std::filesystem::path())));
   try {
     std::filesystem::path file = o.run.settingsFile.empty() ? SettingsStore::defaultPath() : std::filesystem::path(o.run.settingsFile);
     engine.setSettings(SettingsStore::open(file));

@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include "platform/core/registry.h"
+#include "platform/scene_file/compiled_tree.h"
 #include "platform/scene_file/scene_file.h"
+#include "platform/scene_file/yaml_parser.h"
 #include "platform/store/settings_store.h"
 #include "support/test_areas.h"
 
@@ -127,6 +129,30 @@ TEST_F(BackgroundLoadTest, ATimedLoadGetsThereWithProgressThatNeverFalls) {
   EXPECT_FALSE(fell);
   EXPECT_EQ(engine->scene().name(), "large");
   EXPECT_EQ(objects(), 120u * 7u);
+}
+
+TEST_F(BackgroundLoadTest, CompiledTreesStandInForUnchangedTextsOnly) {
+  const std::filesystem::path compiled = root / "compiled";
+  auto compile = [&](const std::string& file, const std::string& text) {
+    std::filesystem::create_directories(compiledTreePath(compiled, file).parent_path());
+    std::ofstream(compiledTreePath(compiled, file), std::ios::binary) << compileTree(parseYamlText(text, file), text);
+  };
+  // A tree made from another text than the file holds now: the text wins.
+  compile("scenes/here.yaml", "objects:\n  - name: Stale\n");
+  compile("prefabs/lamp.yaml", "object:\n  name: Lamp\n  children: [{name: Bulb}]\n");
+  engine->setSceneSource(std::make_unique<FileSceneSource>(compiled));
+  engine->loadScene("here");
+  frame();
+  EXPECT_EQ(engine->scene().roots()[0]->name(), "Here");
+  // A tree stamped with the file's very text is used instead of parsing it (this one, made from other text
+  // and stamped with the file's, shows which was read).
+  const std::string here = "objects:\n  - name: Here\n    components: [{type: Test_LoadCounter}]\n";
+  std::ofstream(compiledTreePath(compiled, "scenes/here.yaml"), std::ios::binary)
+      << compileTree(parseYamlText("objects:\n  - name: FromTree\n", "scenes/here.yaml"), here);
+  auto load = engine->loadSceneAsync("here");
+  for (int i = 0; i < 20 && !load->isDone(); ++i) frame();
+  EXPECT_EQ(engine->scene().roots()[0]->name(), "FromTree");
+  EXPECT_TRUE(capture->texts(LogLevel::Error).empty());
 }
 
 TEST_F(BackgroundLoadTest, ABrokenFileIsLoggedAndKeepsTheCurrentScene) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/scene_file/compiled_tree.h"
 #include "platform/scene_file/scene_file.h"
 
 namespace somnia {
@@ -90,6 +91,42 @@ TEST(YamlParser, SyntaxErrorsNameTheFileLineAndColumn) {
   EXPECT_THAT(errorOf("a: 1\n b: 2\n"), ::testing::StartsWith("test.yaml:1:4: "));
   EXPECT_THAT(errorOf("a: [1, 2\nb: 3\n"), ::testing::MatchesRegex("test\\.yaml:[0-9]+:[0-9]+: .+"));
   EXPECT_THAT(errorOf("{a: 1}: 2\n"), ::testing::HasSubstr("a key must be plain text"));
+}
+
+}  // namespace
+}  // namespace somnia
+
+namespace somnia {
+namespace {
+
+bool sameTree(const SceneNode& a, const SceneNode& b) {
+  if (a.kind() != b.kind() || a.text() != b.text() || a.quoted() != b.quoted() || a.mark().line != b.mark().line ||
+      a.mark().column != b.mark().column || a.size() != b.size() || a.keys().size() != b.keys().size())
+    return false;
+  for (std::size_t i = 0; i < a.keys().size(); ++i)
+    if (!sameTree(a.keys()[i], b.keys()[i])) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!sameTree(a[i], b[i])) return false;
+  return true;
+}
+
+TEST(CompiledTree, StandsInForItsOwnTextOnly) {
+  const std::string text = "objects:\n  - name: 'Lamp'\n    position: [1, 2, 3]\n    empty:\n    note: |\n      long text\n";
+  const SceneNode parsed = parseYamlText(text, "a.yaml");
+  const std::string tree = compileTree(parsed, text);
+  auto back = readCompiledTree(tree, text);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(sameTree(*back, parsed)) << "kinds, texts, quotes and marks survive";
+
+  std::string edited = text;
+  edited[20] = 'X';
+  EXPECT_FALSE(readCompiledTree(tree, edited)) << "a tree of another text is not used";
+  for (std::size_t cut : {std::size_t(0), std::size_t(12), tree.size() / 2, tree.size() - 1})
+    EXPECT_FALSE(readCompiledTree(tree.substr(0, cut), text)) << "cut at " << cut;
+  std::string garbled = tree;
+  garbled[30] = static_cast<char>(0x7f);
+  garbled[31] = static_cast<char>(0xff);
+  EXPECT_NO_THROW(readCompiledTree(garbled, text));
 }
 
 }  // namespace

@@ -170,9 +170,16 @@ void Engine::advanceBackgroundLoads() {
     if (load->failed || !load->build) continue;
     try {
       SceneBuild& build = *load->build;
-      if (!build.done() && Clock::now() < deadline) load->progress_ = std::min(build.step(), 0.9f);
+      // A step starts only when one as long as the last still fits in the budget.
+      Clock::duration last{};
+      auto stepOnce = [&] {
+        const Clock::time_point before = Clock::now();
+        load->progress_ = std::min(build.step(), 0.9f);
+        last = Clock::now() - before;
+      };
+      if (!build.done() && Clock::now() < deadline) stepOnce();
       if (build.manyStepsPerFrame())
-        while (!build.done() && Clock::now() < deadline) load->progress_ = std::min(build.step(), 0.9f);
+        while (!build.done() && Clock::now() + last < deadline) stepOnce();
       if (load->build->done()) load->progress_ = 0.9f;
     } catch (const std::exception& e) {
       log_.error("Scene '" + load->sceneName + "' couldn't be loaded: " + e.what());

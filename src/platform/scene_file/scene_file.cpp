@@ -7,9 +7,12 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/core/registry.h"
+#include "platform/scene_file/compiled_tree.h"
+#include "platform/scene_file/loader_thread.h"
 #include "platform/scene_file/yaml_parser.h"
 #include "platform/scene_file/yaml_tree.h"
 
@@ -27,11 +30,14 @@ const std::set<std::string> kOverrideKeys = {"path", "name", "tag", "layer", "ac
                                              "scale", "components"};
 
 std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw SceneLoadError("cannot read " + path.string());
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  const std::streamoff size = in.tellg();
+  std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  in.seekg(0);
+  if (!text.empty() && !in.read(text.data(), static_cast<std::streamsize>(text.size())))
+    throw SceneLoadError("cannot read " + path.string());
+  return text;
 }
 
 std::string keyList(const std::set<std::string>& keys) {
@@ -57,14 +63,16 @@ struct PendingFields {
 
 class SceneReader : public FieldContext {
  public:
-  SceneReader(AssetLibrary& assets, std::string file, std::string sceneName, int buildIndex)
-      : assets_(assets), file_(std::move(file)), scene_(std::make_unique<Scene>(std::move(sceneName), buildIndex)) {}
+  SceneReader(AssetLibrary& assets, std::string file, std::string sceneName, int buildIndex,
+              std::filesystem::path compiled = {})
+      : assets_(assets), file_(std::move(file)), scene_(std::make_unique<Scene>(std::move(sceneName), buildIndex)),
+        compiled_(std::move(compiled)) {}
 
-  void parseText(const std::string& text) { root_ = parseYamlText(text, file_); }
+  void parseText(const std::string& text) { root_ = parse(text, file_); }
   // A scene file given by an absolute path (a designer's file outside the content folder) is read as it is.
   void parseFile() {
     bool absolute = std::filesystem::path(file_).is_absolute();
-    root_ = parseYamlText(absolute ? readFile(file_) : readFileChecked(file_), file_);
+    root_ = absolute ? parseYamlText(readFile(file_), file_) : parse(readFileChecked(file_), file_);
   }
 
   void create() { createAll(); }
@@ -89,6 +97,11 @@ class SceneReader : public FieldContext {
     ++nextPending_;
     return true;
   }
+  // Hands over the parsed trees (once every field is assigned), so that they can be freed elsewhere.
+  std::pair<SceneNode, std::map<std::string, SceneNode, std::less<>>> releaseTrees() {
+    objects_ = nullptr;
+    return {std::move(root_), std::move(prefabs_)};
+  }
   std::size_t rootCount() const { return objects_ ? objects_->size() : 0; }
   std::size_t rootsCreated() const { return nextRoot_; }
   std::size_t fieldSetCount() const { return pending_.size(); }
@@ -109,7 +122,7 @@ class SceneReader : public FieldContext {
           const std::string& file = item.text();
           if (!seen.insert(file).second || prefabs_.count(file)) continue;
           try {
-            const SceneNode& proot = prefabs_[file] = parseYamlText(readFileChecked(file), file);
+            const SceneNode& proot = prefabs_[file] = parse(readFileChecked(file), file);
             open.push_back(&proot);
           } catch (const std::exception&) {
             prefabs_.erase(file);
@@ -187,6 +200,21 @@ class SceneReader : public FieldContext {
     std::error_code error;  // an unreadable path (too long, say) is a missing file, not a crash
     if (!std::filesystem::is_regular_file(full, error)) throw SceneLoadError("missing file " + relative + " (" + full.string() + ")");
     return readFile(full);
+  }
+
+  // The compiled tree of the file when it was made from this text, else the text parsed.
+  SceneNode parse(const std::string& text, const std::string& file) const {
+    if (!compiled_.empty()) {
+      std::error_code error;
+      const std::filesystem::path tree = compiledTreePath(compiled_, file);
+      if (std::filesystem::is_regular_file(tree, error)) {
+        try {
+          if (auto root = readCompiledTree(readFile(tree), text)) return std::move(*root);
+        } catch (const SceneLoadError&) {
+        }
+      }
+    }
+    return parseYamlText(text, file);
   }
 
   [[noreturn]] static void fail(const std::string& file, const SceneNode& node, const std::string& path, const std::string& what) {
@@ -335,7 +363,7 @@ class SceneReader : public FieldContext {
       } catch (const SceneLoadError& e) {
         fail(file, prefabNode, path + ".prefab", std::string("missing prefab: ") + e.what());
       }
-      cached = prefabs_.emplace(prefabFile, parseYamlText(text, prefabFile)).first;
+      cached = prefabs_.emplace(prefabFile, parse(text, prefabFile)).first;
     }
     const SceneNode& proot = cached->second;
     if (!proot.isMap() || !proot["object"].isMap()) fail(prefabFile, proot, "", "a prefab file is a map with one \"object\"");
@@ -424,40 +452,35 @@ class SceneReader : public FieldContext {
   size_t objectCount_ = 0;
   std::size_t nextRoot_ = 0;
   std::size_t nextPending_ = 0;
+  std::filesystem::path compiled_;
 };
 
-// A scene file's build: the text and its prefabs are read and parsed on a worker thread, then objects are
+// A scene file's build: the text and its prefabs are read and parsed on the loader thread, then objects are
 // made a root object at a time and fields assigned a component at a time, in steps on the main thread:
-// slices of 0.5 ms for timed loads, else fixed counts (and the first step after the start waits for the
+// slices of 0.25 ms for timed loads, else fixed counts (and the first step after the start waits for the
 // worker), so that headless runs repeat exactly.
 // Progress is the share of each stage done, the stages weighted by what they cost on a large scene.
 class FileSceneBuild : public SceneBuild {
  public:
-  FileSceneBuild(AssetLibrary& assets, const BuildScene& entry, int index, bool timed)
-      : reader_(assets, entry.file, entry.name, index), timed_(timed) {}
-  ~FileSceneBuild() override {
-    if (worker_.joinable()) worker_.join();
-  }
+  FileSceneBuild(AssetLibrary& assets, const BuildScene& entry, int index, bool timed, const std::filesystem::path& compiled,
+                 std::shared_ptr<LoaderThread> thread)
+      : reader_(assets, entry.file, entry.name, index, compiled), timed_(timed), thread_(std::move(thread)) {}
+  ~FileSceneBuild() override { waitForJob(); }  // the job works on this build
 
   float step() override {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point until = Clock::now() + kSlice;
     switch (stage_) {
       case Stage::Start:
-        worker_ = std::thread([this] {
-          try {
-            reader_.parseFile();
-            reader_.preparePrefabs();
-          } catch (...) {
-            failure_ = std::current_exception();
-          }
-          parsed_.store(true, std::memory_order_release);
+        startJob([this] {
+          reader_.parseFile();
+          reader_.preparePrefabs();
         });
         stage_ = Stage::Parsing;
         break;
       case Stage::Parsing:
-        if (timed_ && !parsed_.load(std::memory_order_acquire)) break;
-        worker_.join();
+        if (timed_ && !jobDone()) break;
+        waitForJob();
         if (failure_) std::rethrow_exception(failure_);
         reader_.beginCreate();
         stage_ = Stage::Creating;
@@ -473,11 +496,19 @@ class FileSceneBuild : public SceneBuild {
       case Stage::Assigning:
         for (int n = 0; timed_ ? Clock::now() < until : n < kFieldSetsPerStep; ++n) {
           if (!reader_.assignNext()) {
-            stage_ = Stage::Done;
+            // A large tree takes milliseconds to free: not in the frame that switches scenes.
+            trees_ = reader_.releaseTrees();
+            startJob([this] { trees_ = {}; });
+            stage_ = Stage::Releasing;
             break;
           }
           ++assigned_;
         }
+        break;
+      case Stage::Releasing:
+        if (timed_ && !jobDone()) break;
+        waitForJob();
+        stage_ = Stage::Done;
         break;
       case Stage::Done: break;
     }
@@ -499,8 +530,8 @@ class FileSceneBuild : public SceneBuild {
   std::unique_ptr<Scene> take() override { return reader_.take(); }
 
  private:
-  enum class Stage { Start, Parsing, Creating, Assigning, Done };
-  static constexpr auto kSlice = std::chrono::microseconds(500);
+  enum class Stage { Start, Parsing, Creating, Assigning, Releasing, Done };
+  static constexpr auto kSlice = std::chrono::microseconds(250);
   static constexpr int kRootsPerStep = 16, kFieldSetsPerStep = 256;  // untimed steps
   static constexpr float kParse = 0.5f, kCreate = 0.25f, kAssign = 0.25f;
 
@@ -512,24 +543,50 @@ class FileSceneBuild : public SceneBuild {
       case Stage::Parsing: break;
       case Stage::Creating: p = kParse + kCreate * share(reader_.rootsCreated(), reader_.rootCount()); break;
       case Stage::Assigning: p = kParse + kCreate + kAssign * share(assigned_, assignTotal_); break;
+      case Stage::Releasing: p = kParse + kCreate + kAssign; break;
       case Stage::Done: p = 1.0f; break;
     }
     return 0.9f * p;
   }
 
+  // One job at a time runs on the loader thread; its end is published through `running_`.
+  template <class F>
+  void startJob(F&& work) {
+    running_.store(true, std::memory_order_relaxed);
+    thread_->post([this, work = std::forward<F>(work)]() mutable {
+      try {
+        work();
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+      std::lock_guard lock(mutex_);
+      running_.store(false, std::memory_order_release);
+      ended_.notify_all();
+    });
+  }
+  bool jobDone() const { return !running_.load(std::memory_order_acquire); }
+  void waitForJob() {
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [&] { return !running_.load(std::memory_order_acquire); });
+  }
+
   SceneReader reader_;
   const bool timed_;
+  std::shared_ptr<LoaderThread> thread_;
   Stage stage_ = Stage::Start;
-  std::thread worker_;
-  std::atomic<bool> parsed_{false};
+  std::pair<SceneNode, std::map<std::string, SceneNode, std::less<>>> trees_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  std::atomic<bool> running_{false};
   std::exception_ptr failure_;
   std::size_t assigned_ = 0, assignTotal_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Scene> loadSceneFile(AssetLibrary& assets, const std::string& file, const std::string& sceneName, int buildIndex) {
-  SceneReader reader(assets, file, sceneName, buildIndex);
+std::unique_ptr<Scene> loadSceneFile(AssetLibrary& assets, const std::string& file, const std::string& sceneName, int buildIndex,
+                                     const std::filesystem::path& compiled) {
+  SceneReader reader(assets, file, sceneName, buildIndex, compiled);
   reader.parseFile();
   reader.create();
   reader.assign();
@@ -537,16 +594,24 @@ std::unique_ptr<Scene> loadSceneFile(AssetLibrary& assets, const std::string& fi
 }
 
 std::unique_ptr<Scene> loadSceneText(AssetLibrary& assets, const std::string& text, const std::string& file,
-                                     const std::string& sceneName, int buildIndex) {
-  SceneReader reader(assets, file, sceneName, buildIndex);
+                                     const std::string& sceneName, int buildIndex, const std::filesystem::path& compiled) {
+  SceneReader reader(assets, file, sceneName, buildIndex, compiled);
   reader.parseText(text);
   reader.create();
   reader.assign();
   return reader.take();
 }
 
+FileSceneSource::FileSceneSource(std::filesystem::path compiled)
+    : compiled_(std::move(compiled)), thread_(std::make_shared<LoaderThread>()) {}
+FileSceneSource::~FileSceneSource() = default;
+
+std::filesystem::path compiledTreePath(const std::filesystem::path& compiled, const std::string& file) {
+  return compiled / (file + ".tree");
+}
+
 std::unique_ptr<SceneBuild> FileSceneSource::begin(Engine& engine, const BuildScene& entry, int buildIndex) {
-  return std::make_unique<FileSceneBuild>(engine.assets(), entry, buildIndex, engine.timedLoads());
+  return std::make_unique<FileSceneBuild>(engine.assets(), entry, buildIndex, engine.timedLoads(), compiled_, thread_);
 }
 
 BuildList loadBuildList(const std::filesystem::path& path) {
