@@ -91,6 +91,10 @@ TEST(YamlParser, SyntaxErrorsNameTheFileLineAndColumn) {
   EXPECT_THAT(errorOf("a: 1\n b: 2\n"), ::testing::StartsWith("test.yaml:1:4: "));
   EXPECT_THAT(errorOf("a: [1, 2\nb: 3\n"), ::testing::MatchesRegex("test\\.yaml:[0-9]+:[0-9]+: .+"));
   EXPECT_THAT(errorOf("{a: 1}: 2\n"), ::testing::HasSubstr("a key must be plain text"));
+  EXPECT_EQ(errorOf("a: 1\nb: pre\xcc" "yap\n"), "test.yaml:2:7: the text is not UTF-8");
+  EXPECT_THAT(errorOf("%YAML 1.2\n---\na: 1\n"), ::testing::StartsWith("test.yaml:1:1: YAML directives are not read here"));
+  EXPECT_EQ(errorOf("a: b\x01\n"), "test.yaml:1:5: a control character (0x01) in the text");
+  EXPECT_EQ(errorOf("name: \"caf\xc3\xa9\"\n"), "no error") << "UTF-8 is fine";
 }
 
 }  // namespace

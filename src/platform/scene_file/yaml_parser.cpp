@@ -3,6 +3,7 @@
 #include <libfyaml.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -17,7 +18,10 @@ struct ParserDeleter {
   void operator()(fy_parser* p) const { fy_parser_destroy(p); }
 };
 struct DiagDeleter {
-  void operator()(fy_diag* d) const { fy_diag_unref(d); }
+  void operator()(fy_diag* d) const {
+    fy_diag_set_collect_errors(d, false);  // frees the collected errors, which the last unref leaves behind
+    fy_diag_unref(d);
+  }
 };
 
 std::string_view textOf(fy_token* token) {
@@ -35,6 +39,35 @@ std::size_t countNodes(const SceneNode& n) {
   std::size_t count = 1 + n.keys().size();
   for (const SceneNode& item : n.items()) count += countNodes(item);
   return count;
+}
+
+// YAML is Unicode text: a byte that breaks UTF-8, or a control character other than tab and line ends, is
+// refused before the parser sees it, and so are directives (a "%" starting a line), which content files do
+// not use and on which libfyaml can loop.
+void checkText(std::string_view text, const std::string& file) {
+  int line = 1, column = 1;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (ok && length == 2) ok = c >= 0xC2;  // no overlong forms
+    if (!ok) throw SceneFileError(file, line, column, "", "the text is not UTF-8");
+    if (c == '%' && column == 1)
+      throw SceneFileError(file, line, column, "", "YAML directives are not read here (quote a text that starts with %)");
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", c);
+      throw SceneFileError(file, line, column, "", std::string("a control character (") + hex + ") in the text");
+    }
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+    i += length;
+  }
 }
 
 class TreeBuilder {
@@ -181,6 +214,9 @@ class TreeBuilder {
 
 }  // namespace
 
-SceneNode parseYamlText(std::string_view text, const std::string& file) { return TreeBuilder(file).parse(text); }
+SceneNode parseYamlText(std::string_view text, const std::string& file) {
+  checkText(text, file);
+  return TreeBuilder(file).parse(text);
+}
 
 }  // namespace somnia
