@@ -359,6 +359,29 @@ TEST_F(PhysicsTest, WhatMovedIsWhereTheNextRayLooks) {
   }
 }
 
+TEST_F(PhysicsTest, AColliderReparentedUnderABodyMovesWithItAndLeavesItWhenTakenOut) {
+  GameObject& cart = object("Cart");
+  auto& body = cart.addComponent<Rigidbody>();
+  body.isKinematic = true;
+  body.useGravity = false;
+  GameObject& crate = box("Crate", {0, 0, 5});
+  steps(2);
+  ASSERT_EQ(crate.getComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+  crate.transform().setParent(&cart.transform());
+  steps(1);
+  EXPECT_EQ(crate.getComponent<BoxCollider>()->attachedRigidbody(), &body);
+  cart.transform().setPosition({6, 0, 0});  // the body moves; its new child with it
+  steps(1);
+  EXPECT_EQ(hitName({6, 0, 0}, {0, 0, 1}), "Crate");
+  EXPECT_EQ(hitName({0, 0, 0}, {0, 0, 1}), "nothing");
+  crate.transform().setParent(nullptr);
+  steps(1);
+  EXPECT_EQ(crate.getComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+  cart.transform().setPosition({-6, 0, 0});
+  steps(1);
+  EXPECT_EQ(hitName({6, 0, 0}, {0, 0, 1}), "Crate") << "static again, where it was left";
+}
+
 TEST_F(PhysicsTest, AnObjectMovedAndDestroyedInOneFrameLeavesNoTrace) {
   GameObject& gone = box("Gone", {0, 0, 5});
   GameObject& stays = box("Stays", {0, 0, 9});
