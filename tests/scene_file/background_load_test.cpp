@@ -40,6 +40,10 @@ class BackgroundLoadTest : public ::testing::Test {
       large << "      - {prefab: prefabs/lamp.yaml}\n";
     }
     write("scenes/large.yaml", large.str());
+    std::ostringstream wide;  // one root object whose making takes longer than a step's slice
+    wide << "objects:\n  - name: Wide\n    children:\n";
+    for (int i = 0; i < 3000; ++i) wide << "      - {name: Leaf" << i << ", components: [{type: Test_LoadCounter}]}\n";
+    write("scenes/wide.yaml", wide.str());
     write("scenes/broken.yaml", "objects:\n  - name: A\n  - components: [{type: Nope}]\n");
     makeEngine(false);
   }
@@ -52,7 +56,8 @@ class BackgroundLoadTest : public ::testing::Test {
     engine = std::make_unique<Engine>(config);
     engine->setSettings(SettingsStore::openInMemory());
     BuildList list;
-    list.scenes = {{"here", "scenes/here.yaml", {}}, {"large", "scenes/large.yaml", {}}, {"broken", "scenes/broken.yaml", {}}};
+    list.scenes = {{"here", "scenes/here.yaml", {}}, {"large", "scenes/large.yaml", {}}, {"broken", "scenes/broken.yaml", {}},
+                   {"wide", "scenes/wide.yaml", {}}};
     engine->setBuildList(list);
     engine->setSceneSource(std::make_unique<FileSceneSource>());
     engine->startScene("here");
@@ -129,6 +134,12 @@ TEST_F(BackgroundLoadTest, ATimedLoadGetsThereWithProgressThatNeverFalls) {
   EXPECT_FALSE(fell);
   EXPECT_EQ(engine->scene().name(), "large");
   EXPECT_EQ(objects(), 120u * 7u);
+
+  // A root object that takes longer to make than a step's slice still gets made, a step at a time.
+  auto wide = engine->loadSceneAsync("wide");
+  for (int i = 0; i < 100000 && !wide->isDone(); ++i) frame();
+  EXPECT_TRUE(wide->isDone());
+  EXPECT_EQ(objects(), 3001u);
 }
 
 TEST_F(BackgroundLoadTest, CompiledTreesStandInForUnchangedTextsOnly) {

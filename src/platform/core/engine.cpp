@@ -170,6 +170,7 @@ void Engine::advanceBackgroundLoads() {
     if (load->failed || !load->build) continue;
     try {
       SceneBuild& build = *load->build;
+      build.stepDeadline = deadline;
       // A step starts only when one as long as the last still fits in the budget.
       Clock::duration last{};
       auto stepOnce = [&] {

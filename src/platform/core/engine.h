@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,6 +39,8 @@ class SceneBuild {
   virtual void finish() {
     while (!done()) step();
   }
+  // When this frame's loading budget runs out: a step that can stop early stops before it.
+  std::chrono::steady_clock::time_point stepDeadline = std::chrono::steady_clock::time_point::max();
 };
 
 // Where scenes come from (the scene-file loader, or a test's own builder).

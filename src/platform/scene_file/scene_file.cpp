@@ -468,8 +468,7 @@ class FileSceneBuild : public SceneBuild {
   ~FileSceneBuild() override { waitForJob(); }  // the job works on this build
 
   float step() override {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point until = Clock::now() + kSlice;
+    const Clock::time_point until = std::min(Clock::now() + kSlice, stepDeadline);
     switch (stage_) {
       case Stage::Start:
         startJob([this] {
@@ -486,16 +485,16 @@ class FileSceneBuild : public SceneBuild {
         stage_ = Stage::Creating;
         break;
       case Stage::Creating:
-        for (int n = 0; timed_ ? Clock::now() < until : n < kRootsPerStep; ++n)
-          if (!reader_.createNext()) {
+        for (int n = 0; timed_ ? n == 0 || fits(until) : n < kRootsPerStep; ++n)
+          if (!timedUnit([&] { return reader_.createNext(); })) {
             stage_ = Stage::Assigning;
             assignTotal_ = reader_.fieldSetCount();
             break;
           }
         break;
       case Stage::Assigning:
-        for (int n = 0; timed_ ? Clock::now() < until : n < kFieldSetsPerStep; ++n) {
-          if (!reader_.assignNext()) {
+        for (int n = 0; timed_ ? n == 0 || fits(until) : n < kFieldSetsPerStep; ++n) {
+          if (!timedUnit([&] { return reader_.assignNext(); })) {
             // A large tree takes milliseconds to free: not in the frame that switches scenes.
             trees_ = reader_.releaseTrees();
             startJob([this] { trees_ = {}; });
@@ -531,6 +530,18 @@ class FileSceneBuild : public SceneBuild {
 
  private:
   enum class Stage { Start, Parsing, Creating, Assigning, Releasing, Done };
+  using Clock = std::chrono::steady_clock;
+
+  // Timed steps do one unit of work (a root object, a component's fields), then more only while one as
+  // long as the last still fits before `until`.
+  bool fits(Clock::time_point until) const { return Clock::now() + unit_ < until; }
+  template <class F>
+  bool timedUnit(F&& work) {
+    const Clock::time_point start = Clock::now();
+    const bool more = work();
+    unit_ = Clock::now() - start;
+    return more;
+  }
   static constexpr auto kSlice = std::chrono::microseconds(250);
   static constexpr int kRootsPerStep = 16, kFieldSetsPerStep = 256;  // untimed steps
   static constexpr float kParse = 0.5f, kCreate = 0.25f, kAssign = 0.25f;
@@ -580,6 +591,7 @@ class FileSceneBuild : public SceneBuild {
   std::atomic<bool> running_{false};
   std::exception_ptr failure_;
   std::size_t assigned_ = 0, assignTotal_ = 0;
+  Clock::duration unit_{};
 };
 
 }  // namespace
