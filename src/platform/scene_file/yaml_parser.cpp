@@ -98,10 +98,10 @@ class TreeBuilder {
           if (inDocument) documentDone = true;
           break;
         case FYET_MAPPING_START:
-          open(SceneNode::map(markOf(fy_event_start_mark(event))), event->mapping_start.anchor);
+          open(true, markOf(fy_event_start_mark(event)), event->mapping_start.anchor);
           break;
         case FYET_SEQUENCE_START:
-          open(SceneNode::sequence(markOf(fy_event_start_mark(event))), event->sequence_start.anchor);
+          open(false, markOf(fy_event_start_mark(event)), event->sequence_start.anchor);
           break;
         case FYET_MAPPING_END:
         case FYET_SEQUENCE_END: close(); break;
@@ -122,11 +122,13 @@ class TreeBuilder {
     fy_event* event;
     ~Event() { fy_parser_event_free(parser, event); }
   };
+  // An open list or map: its items (for a map, keys and values in turn) wait at the end of `pending_` from
+  // `first` on, so that the node is made once, with room for exactly what it holds.
   struct Frame {
-    SceneNode node;
+    bool map;
+    SourceMark mark;
     std::string anchor;
-    SceneNode key;
-    bool haveKey = false;
+    std::size_t first;
   };
 
   [[noreturn]] void fail(SourceMark m, const std::string& what) const {
@@ -142,19 +144,27 @@ class TreeBuilder {
     fail(SourceMark{1, 1}, "YAML syntax error");
   }
 
-  void open(SceneNode node, fy_token* anchor) {
-    Frame f;
-    f.node = std::move(node);
-    f.anchor = std::string(textOf(anchor));
-    stack_.push_back(std::move(f));
+  void open(bool map, SourceMark mark, fy_token* anchor) {
+    stack_.push_back(Frame{map, mark, std::string(textOf(anchor)), pending_.size()});
   }
 
   void close() {
     Frame f = std::move(stack_.back());
     stack_.pop_back();
-    if (f.haveKey) f.node.insert(std::move(f.key), SceneNode::null(f.key.mark()));
-    if (!f.anchor.empty()) anchors_[f.anchor] = f.node;
-    add(std::move(f.node));
+    const std::size_t count = pending_.size() - f.first;
+    SceneNode node = f.map ? SceneNode::map(f.mark) : SceneNode::sequence(f.mark);
+    if (f.map) {
+      if (count % 2) pending_.push_back(SceneNode::null(pending_.back().mark()));  // a key without a value
+      node.reserve((count + 1) / 2);
+      for (std::size_t i = f.first; i + 1 < pending_.size(); i += 2)
+        node.insert(std::move(pending_[i]), std::move(pending_[i + 1]));
+    } else {
+      node.reserve(count);
+      for (std::size_t i = f.first; i < pending_.size(); ++i) node.push(std::move(pending_[i]));
+    }
+    pending_.resize(f.first);
+    if (!f.anchor.empty()) anchors_[f.anchor] = node;
+    add(std::move(node));
   }
 
   void scalar(fy_event* event) {
@@ -189,24 +199,17 @@ class TreeBuilder {
       if (!root_.isDefined()) root_ = std::move(node);
       return;
     }
-    Frame& top = stack_.back();
-    if (top.node.isSequence()) {
-      top.node.push(std::move(node));
-    } else if (!top.haveKey) {
-      if (!node.isScalar() && !node.isNull()) fail(node.mark(), "a key must be plain text");
-      top.key = std::move(node);
-      top.haveKey = true;
-    } else {
-      top.node.insert(std::move(top.key), std::move(node));
-      top.key = SceneNode();
-      top.haveKey = false;
-    }
+    const Frame& top = stack_.back();
+    const bool isKey = top.map && (pending_.size() - top.first) % 2 == 0;
+    if (isKey && !node.isScalar() && !node.isNull()) fail(node.mark(), "a key must be plain text");
+    pending_.push_back(std::move(node));
   }
 
   const std::string& file_;
   std::unique_ptr<fy_diag, DiagDeleter> diag_;
   std::unique_ptr<fy_parser, ParserDeleter> parser_;
   std::vector<Frame> stack_;
+  std::vector<SceneNode> pending_;
   std::unordered_map<std::string, SceneNode> anchors_;
   std::size_t aliasNodes_ = 0;
   SceneNode root_;
