@@ -172,6 +172,33 @@ struct BrokenCase {
   const char* error;
 };
 
+// Notes, per component, the fields each scene entry set.
+class Given : public Component {
+ public:
+  float a = 0, b = 0;
+  std::vector<std::vector<std::string>> loads;
+  static void describe(TypeBuilder<Given>& t) {
+    t.field("a", &Given::a).field("b", &Given::b).afterLoad([](Given& self, const std::vector<std::string>& given) {
+      self.loads.push_back(given);
+    });
+  }
+};
+
+TEST_F(SceneFileTest, TheHookAfterLoadingHearsTheFieldsEachEntrySet) {
+  write("prefabs/given.yaml", "object:\n  name: G\n  components: [{type: Test_Given, a: 1}]\n");
+  auto scene = load(R"(
+objects:
+  - prefab: prefabs/given.yaml
+    overrides:
+      - components: [{type: Test_Given, b: 2, enabled: true}]
+  - name: Plain
+    components: [{type: Test_Given}]
+)");
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(scene->roots()[0]->getComponent<Given>()->loads, (std::vector<Names>{{"a"}, {"b"}}));
+  EXPECT_TRUE(scene->roots()[1]->getComponent<Given>()->loads.empty()) << "no fields, no call";
+}
+
 TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
   write("prefabs/a.yaml", "object:\n  name: A\n  children:\n    - prefab: prefabs/b.yaml\n");
   write("prefabs/b.yaml", "object:\n  name: B\n  children:\n    - prefab: prefabs/a.yaml\n");
@@ -219,6 +246,16 @@ TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
     bomb += "]}\n";
   }
   EXPECT_THAT(errorOf(bomb), ::testing::HasSubstr("aliases expand the document to more than 1000000 nodes"));
+  // A value that aliases multiply, or that nests without end, is refused where it starts, before it is read.
+  std::string values = "objects:\n  - components:\n      - type: Test_Probe\n        weights: [&v0 [1, 1, 1, 1, 1, 1, 1, 1, 1, 1]";
+  for (int level = 1; level <= 7; ++level) {
+    values += ", &v" + std::to_string(level) + " [";
+    for (int i = 0; i < 10; ++i) values += (i ? ", *v" : "*v") + std::to_string(level - 1);
+    values += "]";
+  }
+  EXPECT_THAT(errorOf(values + "]\n"), ::testing::StartsWith("test.yaml:4:319: aliases expand the document to more than 1000000 nodes"));
+  const std::string deep = "objects:\n  - components:\n      - type: Test_Probe\n        weights: " + std::string(300, '[') + std::string(300, ']') + "\n";
+  EXPECT_THAT(errorOf(deep), ::testing::StartsWith("test.yaml:4:213: the value is nested too deeply"));
 }
 
 TEST_F(SceneFileTest, BuildListNamesAndAliases) {
@@ -263,5 +300,6 @@ TEST_F(SceneFileTest, EngineKeepsTheCurrentSceneWhenALoadFails) {
 namespace somnia::testing {
 void registerSceneFileTestComponents(ComponentRegistry& registry) {
   addTestComponent<Probe>(registry, "Probe");
+  addTestComponent<Given>(registry, "Given");
 }
 }  // namespace somnia::testing

@@ -70,6 +70,8 @@ void checkText(std::string_view text, const std::string& file) {
   }
 }
 
+constexpr std::size_t kMaxDepth = 200;  // the tree's readers recurse; no content file comes near
+
 class TreeBuilder {
  public:
   explicit TreeBuilder(const std::string& file) : file_(file) {
@@ -145,6 +147,7 @@ class TreeBuilder {
   }
 
   void open(bool map, SourceMark mark, fy_token* anchor) {
+    if (stack_.size() >= kMaxDepth) fail(mark, "the value is nested too deeply");
     stack_.push_back(Frame{map, mark, std::string(textOf(anchor)), pending_.size()});
   }
 

@@ -10,7 +10,8 @@ namespace somnia {
 
 // The first document of `text`; an empty text gives a null node. Throws SceneFileError naming `file` and
 // the line and column of a syntax error. Aliases are copies of what their anchor names; copies may add at
-// most kMaxAliasNodes nodes to a document, and an alias inside the node it names is an error.
+// most kMaxAliasNodes nodes to a document, and an alias inside the node it names is an error, as is
+// nesting deeper than 200 lists and maps.
 SceneNode parseYamlText(std::string_view text, const std::string& file);
 
 inline constexpr std::size_t kMaxAliasNodes = 1'000'000;
