@@ -10,6 +10,9 @@
 #ifndef SOMNIA_CONTENT_DIR
 #define SOMNIA_CONTENT_DIR "content"
 #endif
+#ifndef SOMNIA_COMPILED_DIR
+#define SOMNIA_COMPILED_DIR ""
+#endif
 
 namespace somnia {
 
@@ -30,7 +33,9 @@ GameSetup setUpGame(const HeadlessOptions& o, bool headless, Screen screen,
   } catch (const std::exception& e) {
     throw SetupError(std::string("the build list cannot be read: ") + e.what());
   }
-  std::unique_ptr<SceneSource> source = std::make_unique<FileSceneSource>();
+  // The build's compiled trees stand in for parsing unchanged text, but only for the build's own content.
+  std::unique_ptr<SceneSource> source = std::make_unique<FileSceneSource>(
+      o.contentDir.empty() ? std::filesystem::path(SOMNIA_COMPILED_DIR) : std::filesystem::path());
   engine.setSceneSource(wrapSource ? wrapSource(std::move(source)) : std::move(source));
   try {
     if (headless && o.settingsFile.empty()) {

@@ -109,6 +109,8 @@ class TrackedBuild : public SceneBuild {
     return entry_->progress;
   }
   bool done() const override { return inner_->done(); }
+  bool manyStepsPerFrame() const override { return inner_->manyStepsPerFrame(); }
+  void finish() override { inner_->finish(); }
   std::unique_ptr<Scene> take() override {
     entry_->live = false;
     return inner_->take();

@@ -233,29 +233,29 @@ TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
       {"asset path escaping", "objects:\n  - components:\n      - type: Test_Probe\n        note: ../secret.txt\n",
        "test.yaml:4:15: objects[0].components[0].note: asset path \"../secret.txt\" must be relative to the content folder"},
       {"object containing itself", "objects: &o\n  - children: *o\n",
-       "test.yaml:2:5: objects[0].children[0]: this object contains itself (through a YAML alias)"},
+       "test.yaml:2:15: the alias *o stands inside the node it names"},
       {"path too long for the file system", "objects: [{prefab: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa}]\n",
        "test.yaml:1:20: objects[0].prefab: missing prefab: missing file"},
   };
   for (const auto& c : cases) EXPECT_THAT(errorOf(c.text), ::testing::StartsWith(c.error)) << c.what;
-  // Aliases that multiply objects without end stop at the scene's object limit.
+  // Aliases that multiply objects without end stop at the reader's limit on what aliases may add.
   std::string bomb = "objects:\n  - &l0 {name: a}\n";
   for (int level = 1; level <= 8; ++level) {
     bomb += "  - &l" + std::to_string(level) + " {children: [";
     for (int i = 0; i < 10; ++i) bomb += (i ? ", *l" : "*l") + std::to_string(level - 1);
     bomb += "]}\n";
   }
-  EXPECT_THAT(errorOf(bomb), ::testing::HasSubstr("the scene has more than 200000 objects"));
-  // A value that aliases multiply, or that nests without end, is refused before it is read.
+  EXPECT_THAT(errorOf(bomb), ::testing::HasSubstr("aliases expand the document to more than 1000000 nodes"));
+  // A value that aliases multiply, or that nests without end, is refused where it starts, before it is read.
   std::string values = "objects:\n  - components:\n      - type: Test_Probe\n        weights: [&v0 [1, 1, 1, 1, 1, 1, 1, 1, 1, 1]";
   for (int level = 1; level <= 7; ++level) {
     values += ", &v" + std::to_string(level) + " [";
     for (int i = 0; i < 10; ++i) values += (i ? ", *v" : "*v") + std::to_string(level - 1);
     values += "]";
   }
-  EXPECT_THAT(errorOf(values + "]\n"), ::testing::StartsWith("test.yaml:4:18: objects[0].components[0].weights: the value is too large"));
+  EXPECT_THAT(errorOf(values + "]\n"), ::testing::StartsWith("test.yaml:4:319: aliases expand the document to more than 1000000 nodes"));
   const std::string deep = "objects:\n  - components:\n      - type: Test_Probe\n        weights: " + std::string(300, '[') + std::string(300, ']') + "\n";
-  EXPECT_THAT(errorOf(deep), ::testing::HasSubstr("objects[0].components[0].weights: the value is nested too deeply"));
+  EXPECT_THAT(errorOf(deep), ::testing::StartsWith("test.yaml:4:213: the value is nested too deeply"));
 }
 
 TEST_F(SceneFileTest, BuildListNamesAndAliases) {
