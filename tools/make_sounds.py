@@ -81,6 +81,33 @@ SOUNDS = [
      [("voice", "I am standing up now.", "-v en -s 140", "pitch -300 tempo 0.85 reverb 60 norm -3 pad 0 0.3")], ""),
     ("ventriloquist_3", 2.4,
      [("voice", "You will never leave.", "-v en -s 140", "pitch -500 tempo 0.75 overdrive 4 reverb 70 norm -3 pad 0 0.3")], ""),
+    # The chase: the thing's ragged breathing (a loop on it, heard in space), its shriek when it catches the
+    # player, and a heartbeat for the slow beat.
+    ("chase_breath", 4.0,
+     [("synth", "pinknoise bandpass 500 300h tremolo 0.9 90 lowpass 1400 reverb 40")],
+     "fade q 0.3 4 0.3 gain -n -3"),
+    ("chase_shriek", 1.4,
+     [("synth", "sawtooth 600-1400"), ("synth", "sawtooth 630-1500"), ("synth", "whitenoise gain -6")],
+     "bandpass 1100 900h overdrive 20 reverb 50 fade q 0.02 1.4 0.5 gain -n -3"),
+    ("chase_heartbeat", 0.8,
+     [("synth", "sine 55 fade q 0.01 0.12 0.1 pad 0 0.7 trim 0 0.8"),
+      ("synth", "sine 50 fade q 0.01 0.1 0.08 pad 0.3 0.4 trim 0 0.8")],
+     "lowpass 200 gain -n -2"),
+    # Alice: her four lines, one per step of the ventriloquist's cycle, and the music box of her party room.
+    ("alice_0", 2.4,
+     [("voice", "Are you coming to my party?", "-v en+f3 -s 130", "pitch 300 tempo 0.9 reverb 60 norm -3 pad 0 0.3")], ""),
+    ("alice_1", 2.0,
+     [("voice", "This way. Follow me.", "-v en+f3 -s 130", "pitch 250 tempo 0.85 reverb 60 norm -3 pad 0 0.3")], ""),
+    ("alice_2", 2.4,
+     [("voice", "Don't open the other doors.", "-v en+f3 -s 130", "pitch 200 tempo 0.85 reverb 70 norm -3 pad 0 0.3")], ""),
+    ("alice_3", 2.4,
+     [("voice", "It is awake. Run.", "-v en+f3 -s 120", "pitch 100 tempo 0.75 overdrive 4 reverb 80 norm -3 pad 0 0.3")], ""),
+    ("alice_music_box", 6.0,
+     [("synth", "pluck E5 fade q 0 1.5 1.4 pad 0 4.5 trim 0 6"),
+      ("synth", "pluck G5 fade q 0 1.5 1.4 pad 1.5 3 trim 0 6"),
+      ("synth", "pluck B5 fade q 0 1.5 1.4 pad 3 1.5 trim 0 6"),
+      ("synth", "pluck E6 fade q 0 1.5 1.4 pad 4.5 0 trim 0 6")],
+     "reverb 70 gain -n -8"),
 ]
 
 
