@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/core/safe_text.h"
 #include "platform/core/state_dump.h"
 #include "platform/input/input_timeline.h"
 #include "platform/scene_file/scene_file.h"
@@ -26,7 +27,7 @@ int runHeadless(const HeadlessOptions& o) {
   try {
     engine.setBuildList(loadBuildList(content / "build.yaml"));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "somnia: the build list cannot be read: %s\n", e.what());
+    std::fprintf(stderr, "somnia: the build list cannot be read: %s\n", printable(e.what()).c_str());
     return 1;
   }
   engine.setSceneSource(std::make_unique<FileSceneSource>());
@@ -34,7 +35,7 @@ int runHeadless(const HeadlessOptions& o) {
     std::filesystem::path file = o.settingsFile.empty() ? SettingsStore::defaultPath() : std::filesystem::path(o.settingsFile);
     engine.setSettings(SettingsStore::open(file));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "somnia: %s\n", e.what());
+    std::fprintf(stderr, "somnia: %s\n", printable(e.what()).c_str());
     return 1;
   }
   std::optional<InputTimeline> timeline;
@@ -42,7 +43,7 @@ int runHeadless(const HeadlessOptions& o) {
     try {
       timeline = InputTimeline::load(o.inputFile);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "somnia: %s\n", e.what());
+      std::fprintf(stderr, "somnia: %s\n", printable(e.what()).c_str());
       return 1;
     }
     engine.inputSource = [&](Input& input) { timeline->apply(engine, input); };
@@ -65,7 +66,7 @@ int runHeadless(const HeadlessOptions& o) {
       engine.startScene(o.scene);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "somnia: the scene cannot be loaded: %s\n", e.what());
+    std::fprintf(stderr, "somnia: the scene cannot be loaded: %s\n", printable(e.what()).c_str());
     return 1;
   }
   const long maxFrames = o.frames ? *o.frames : -1;
@@ -81,7 +82,7 @@ int runHeadless(const HeadlessOptions& o) {
   }
   if (!o.dumpStateFile.empty()) {
     std::ofstream out(o.dumpStateFile);
-    out << dumpState(engine).dump(2) << "\n";
+    out << stateDumpText(engine);
     if (!out) {
       std::fprintf(stderr, "somnia: cannot write %s\n", o.dumpStateFile.c_str());
       return 1;

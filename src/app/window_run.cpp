@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/safe_text.h"
 #include "platform/core/state_dump.h"
 #include "platform/input/device_input.h"
 #include "platform/input/input_timeline.h"
@@ -161,7 +162,7 @@ WindowResult runWindow(const WindowOptions& o) {
     window = GlWindow::open(ws);
   } catch (const WindowError& e) {
     if (!offscreenWork) return {0, true, e.what()};
-    std::fprintf(stderr, "somnia: %s\n", e.what());
+    std::fprintf(stderr, "somnia: %s\n", printable(e.what()).c_str());
     return failed();
   }
   int drawW = 0, drawH = 0;
@@ -172,7 +173,7 @@ WindowResult runWindow(const WindowOptions& o) {
     try {
       viewer = ViewerProfile::load(o.viewerFile);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "somnia: %s\n", e.what());
+      std::fprintf(stderr, "somnia: %s\n", printable(e.what()).c_str());
       return failed();
     }
   }
@@ -184,13 +185,13 @@ WindowResult runWindow(const WindowOptions& o) {
   engine.log().addSink(stdoutSink());
   if (logFile)
     engine.log().addSink([logFile](const LogLine& l) {
-      *logFile << "[frame " << l.frame << "] " << levelName(l.level) << ": " << l.text << "\n";
+      *logFile << "[frame " << l.frame << "] " << levelName(l.level) << ": " << printable(l.text) << "\n";
       logFile->flush();
     });
   try {
     engine.setBuildList(loadBuildList(content / "build.yaml"));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "somnia: the build list cannot be read: %s\n", e.what());
+    std::fprintf(stderr, "somnia: the build list cannot be read: %s\n", printable(e.what()).c_str());
     return failed();
   }
   engine.setSceneSource(loads.wrap(std::make_unique<FileSceneSource>()));
@@ -198,7 +199,7 @@ WindowResult runWindow(const WindowOptions& o) {
     std::filesystem::path file = o.run.settingsFile.empty() ? SettingsStore::defaultPath() : std::filesystem::path(o.run.settingsFile);
     engine.setSettings(SettingsStore::open(file));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "somnia: %s\n", e.what());
+    std::fprintf(stderr, "somnia: %s\n", printable(e.what()).c_str());
     return failed();
   }
 
@@ -206,7 +207,7 @@ WindowResult runWindow(const WindowOptions& o) {
   try {
     renderer = std::make_unique<WindowRenderer>(engine);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "somnia: the window cannot draw: %s\n", e.what());
+    std::fprintf(stderr, "somnia: the window cannot draw: %s\n", printable(e.what()).c_str());
     return failed();
   }
   renderer->setSize(drawW, drawH);
@@ -231,7 +232,7 @@ WindowResult runWindow(const WindowOptions& o) {
     try {
       timeline = InputTimeline::load(o.run.inputFile);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "somnia: %s\n", e.what());
+      std::fprintf(stderr, "somnia: %s\n", printable(e.what()).c_str());
       return failed();
     }
   }
@@ -257,7 +258,7 @@ WindowResult runWindow(const WindowOptions& o) {
       engine.startScene(o.run.scene);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "somnia: the scene cannot be loaded: %s\n", e.what());
+    std::fprintf(stderr, "somnia: the scene cannot be loaded: %s\n", printable(e.what()).c_str());
     return failed();
   }
   engine.log().info("Window: " + window->driver() + ", OpenGL " + window->glVersion() + ", " + std::to_string(drawW) + "x" +
@@ -328,7 +329,7 @@ WindowResult runWindow(const WindowOptions& o) {
   }
   if (!o.run.dumpStateFile.empty()) {
     std::ofstream out(o.run.dumpStateFile);
-    out << dumpState(engine).dump(2) << "\n";
+    out << stateDumpText(engine);
     if (!out) {
       std::fprintf(stderr, "somnia: cannot write %s\n", o.run.dumpStateFile.c_str());
       status = 1;

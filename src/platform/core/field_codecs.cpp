@@ -3,14 +3,16 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/core/numbers.h"
 #include "platform/core/registry.h"
+#include "platform/core/safe_text.h"
 
 namespace somnia {
 
 std::string nodeKindName(const YAML::Node& node) {
   switch (node.Type()) {
     case YAML::NodeType::Null: return "nothing";
-    case YAML::NodeType::Scalar: return "\"" + node.Scalar() + "\"";
+    case YAML::NodeType::Scalar: return "\"" + printable(node.Scalar()) + "\"";
     case YAML::NodeType::Sequence: return "a list";
     case YAML::NodeType::Map: return "a map";
     default: return "nothing";
@@ -26,10 +28,10 @@ std::string scalarOf(const YAML::Node& node, const std::string& expected) {
 
 float floatOf(const YAML::Node& node) {
   std::string s = scalarOf(node, "a number");
-  char* end = nullptr;
-  float v = std::strtof(s.c_str(), &end);
-  if (s.empty() || end != s.c_str() + s.size()) throw FieldError("expected a number, got \"" + s + "\"", node);
-  return v;
+  // Only finite decimal numbers: nan, inf and values beyond a float's range would reach physics and rendering.
+  const ParsedNumber n = parseFloatDecimal(s);
+  if (!n) throw FieldError(numberProblemText(n, s), node);
+  return static_cast<float>(n.value);
 }
 
 std::vector<float> floatsOf(const YAML::Node& node, size_t minCount, size_t maxCount, const std::string& expected) {
@@ -44,7 +46,7 @@ void FieldCodec<int>::read(const YAML::Node& n, int& v, FieldContext&) {
   std::string s = scalarOf(n, "an integer");
   int value = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) throw FieldError("expected an integer, got \"" + s + "\"", n);
+  if (ec != std::errc() || end != s.data() + s.size()) throw FieldError("expected an integer, got \"" + printable(s) + "\"", n);
   v = value;
 }
 

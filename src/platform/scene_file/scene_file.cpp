@@ -1,16 +1,17 @@
 #include "platform/scene_file/scene_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "platform/core/content_files.h"
 #include "platform/core/registry.h"
+#include "platform/core/safe_text.h"
+#include "platform/core/yaml_text.h"
 
 namespace somnia {
 
 SceneFileError::SceneFileError(const std::string& f, int l, int c, const std::string& p, const std::string& w)
-    : SceneLoadError(f + ":" + std::to_string(l) + ":" + std::to_string(c) + ": " + (p.empty() ? "" : p + ": ") + w),
+    : SceneLoadError(printable(f + ":" + std::to_string(l) + ":" + std::to_string(c) + ": " + (p.empty() ? "" : p + ": ") + w)),
       file(f), line(l), column(c), fieldPath(p), what(w) {}
 
 namespace {
@@ -20,13 +21,16 @@ const std::set<std::string> kObjectKeys = {"name", "id", "tag", "layer", "active
 const std::set<std::string> kOverrideKeys = {"path", "name", "tag", "layer", "active", "position", "rotation",
                                              "scale", "components"};
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneLoadError("cannot read " + path.string());
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+std::string readFile(const std::filesystem::path& path, const FileKind& kind) {
+  try {
+    return readContentFile(path, kind);
+  } catch (const ContentFileError& e) {
+    throw SceneLoadError(e.what());
+  }
 }
+
+// Deep enough for any hand-made scene; a deeper chain would only exhaust the stack of the recursive reader.
+constexpr size_t kMaxPrefabDepth = 64;
 
 std::string keyList(const std::set<std::string>& keys) {
   std::string out;
@@ -56,7 +60,7 @@ class SceneReader : public FieldContext {
   // A scene file given by an absolute path (a designer's file outside the content folder) is read as it is.
   void parseFile() {
     bool absolute = std::filesystem::path(file_).is_absolute();
-    root_ = parse(absolute ? readFile(file_) : readFileChecked(file_), file_);
+    root_ = parse(absolute ? readFile(file_, file_kinds::kScene) : readFileChecked(file_, file_kinds::kScene), file_);
   }
 
   // Any stray yaml-cpp failure (an odd key type, say) still becomes an error naming the file.
@@ -124,7 +128,7 @@ class SceneReader : public FieldContext {
   AssetLibrary& assets() override { return assets_; }
 
  private:
-  std::string readFileChecked(const std::string& relative) {
+  std::string readFileChecked(const std::string& relative, const FileKind& kind) {
     std::filesystem::path full;
     try {
       full = assets_.resolve(relative);
@@ -132,15 +136,15 @@ class SceneReader : public FieldContext {
       throw SceneLoadError(e.what());
     }
     std::error_code error;  // an unreadable path (too long, say) is a missing file, not a crash
-    if (!std::filesystem::is_regular_file(full, error)) throw SceneLoadError("missing file " + relative + " (" + full.string() + ")");
-    return readFile(full);
+    if (!std::filesystem::exists(full, error)) throw SceneLoadError("missing file " + relative + " (" + full.string() + ")");
+    return readFile(full, kind);
   }
 
   YAML::Node parse(const std::string& text, const std::string& file) {
     try {
-      return YAML::Load(text);
+      return loadYamlText(text);
     } catch (const YAML::ParserException& e) {
-      throw SceneFileError(file, e.mark.line + 1, e.mark.column + 1, "", e.msg);
+      throw SceneFileError(file, std::max(1, e.mark.line + 1), std::max(1, e.mark.column + 1), "", e.msg);
     } catch (const YAML::Exception& e) {
       throw SceneFileError(file, 1, 1, "", e.what());
     }
@@ -285,6 +289,14 @@ class SceneReader : public FieldContext {
       for (auto& f : prefabStack_) chain += f + " -> ";
       fail(file, node["prefab"], path + ".prefab", "prefab cycle: " + chain + prefabFile);
     }
+    if (prefabStack_.size() >= kMaxPrefabDepth) {
+      std::string chain;
+      for (size_t i = 0; i < prefabStack_.size(); ++i)
+        if (i < 3 || i + 3 >= prefabStack_.size()) chain += prefabStack_[i] + " -> ";
+        else if (i == 3) chain += "... -> ";
+      fail(file, node["prefab"], path + ".prefab",
+           "prefabs nest more than " + std::to_string(kMaxPrefabDepth) + " deep: " + chain + prefabFile);
+    }
     YAML::Node proot;
     auto cached = prefabs_.find(prefabFile);
     if (cached != prefabs_.end()) {
@@ -292,7 +304,7 @@ class SceneReader : public FieldContext {
     } else {
       std::string text;
       try {
-        text = readFileChecked(prefabFile);
+        text = readFileChecked(prefabFile, file_kinds::kPrefab);
       } catch (const SceneLoadError& e) {
         fail(file, node["prefab"], path + ".prefab", std::string("missing prefab: ") + e.what());
       }
@@ -428,13 +440,13 @@ BuildList loadBuildList(const std::filesystem::path& path) {
   const std::string file = path.filename().string();
   YAML::Node root;
   try {
-    root = YAML::Load(readFile(path));
+    root = loadYamlText(readFile(path, file_kinds::kBuildList));
   } catch (const YAML::ParserException& e) {
-    throw SceneFileError(file, e.mark.line + 1, e.mark.column + 1, "", e.msg);
+    throw SceneFileError(file, std::max(1, e.mark.line + 1), std::max(1, e.mark.column + 1), "", e.msg);
   }
   auto fail = [&](const YAML::Node& n, const std::string& p, const std::string& w) -> void {
     YAML::Mark m = n.IsDefined() ? n.Mark() : YAML::Mark::null_mark();
-    throw SceneFileError(file, m.line + 1, m.column + 1, p, w);
+    throw SceneFileError(file, std::max(1, m.line + 1), std::max(1, m.column + 1), p, w);
   };
   BuildList list;
   if (!root.IsMap() || !root["scenes"] || !root["scenes"].IsSequence()) fail(root, "", "a build list is a map with a \"scenes\" list");
@@ -445,6 +457,9 @@ BuildList loadBuildList(const std::filesystem::path& path) {
     if (!s.IsMap() || !s["name"] || !s["name"].IsScalar() || !s["file"] || !s["file"].IsScalar())
       fail(s, p, "a scene entry is a map with \"name\" and \"file\"");
     BuildScene entry{s["name"].Scalar(), s["file"].Scalar(), {}};
+    // Scene files are read from the content folder only (where they lead is checked again when they load).
+    if (std::filesystem::path(entry.file).is_absolute() || entry.file.find("..") != std::string::npos)
+      fail(s["file"], p + ".file", "a scene file path is relative to the content folder, without \"..\"");
     if (YAML::Node aliases = s["aliases"]) {
       if (!aliases.IsSequence()) fail(aliases, p + ".aliases", "expected a list of names");
       for (const auto& a : aliases) {
