@@ -21,7 +21,7 @@ std::filesystem::path AssetLibrary::resolve(const std::string& relativePath) con
   try {
     confinedPath(root_, p, relativePath);
   } catch (const ContentFileError& e) {
-    throw AssetError(std::string("asset ") + e.what());
+    throw AssetError(e.what());
   }
   return root_ / p;
 }

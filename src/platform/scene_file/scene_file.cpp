@@ -306,7 +306,8 @@ class SceneReader : public FieldContext {
       try {
         text = readFileChecked(prefabFile, file_kinds::kPrefab);
       } catch (const SceneLoadError& e) {
-        fail(file, node["prefab"], path + ".prefab", std::string("missing prefab: ") + e.what());
+        const bool missing = std::string_view(e.what()).starts_with("missing file");
+        fail(file, node["prefab"], path + ".prefab", std::string(missing ? "missing prefab: " : "cannot read the prefab: ") + e.what());
       }
       proot = parse(text, prefabFile);
       prefabs_[prefabFile] = proot;
