@@ -36,8 +36,14 @@ std::string sizeText(std::uintmax_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+std::string withArticle(const char* kind) {
+  const char first = kind[0];
+  const bool vowel = first == 'a' || first == 'e' || first == 'i' || first == 'o' || first == 'u';
+  return std::string(vowel ? "an " : "a ") + kind;
+}
+
 [[noreturn]] void tooLarge(const fs::path& file, const FileKind& kind, std::uintmax_t size, bool atLeast) {
-  refuse(file, std::string("a ") + kind.name + " file may hold at most " + sizeText(kind.maxBytes) + ", this one has " +
+  refuse(file, withArticle(kind.name) + " file may hold at most " + sizeText(kind.maxBytes) + ", this one has " +
                    (atLeast ? "more" : std::to_string(size) + " bytes"));
 }
 
@@ -71,7 +77,7 @@ std::string readContentFile(const fs::path& file, const FileKind& kind) {
   }
   struct stat info {};
   if (::fstat(d.fd, &info) != 0) refuse(file, std::string("cannot read the file: ") + std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) refuse(file, std::string("is ") + typeName(info.st_mode) + ", not a " + kind.name + " file");
+  if (!S_ISREG(info.st_mode)) refuse(file, std::string("is ") + typeName(info.st_mode) + ", not " + withArticle(kind.name) + " file");
   const auto size = static_cast<std::uintmax_t>(info.st_size);
   if (size > kind.maxBytes) tooLarge(file, kind, size, false);
   std::string bytes;

@@ -509,7 +509,7 @@ void Engine::reportModuleFailure(const EngineModule& module, const char* callbac
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   std::string name = status == 0 && demangled ? demangled.get() : mangled;
-  if (name.starts_with("somnia::")) name.erase(0, 8);
+  if (const size_t last = name.rfind("::"); last != std::string::npos) name.erase(0, last + 2);  // the class alone
   log_.error("Failure in " + name + "." + callback + ": " + e.what());
 }
 
