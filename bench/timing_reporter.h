@@ -3,6 +3,7 @@
 // goals, read from the time per iteration of every case (the median when cases are repeated).
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -49,6 +50,26 @@ class TimingReporter : public benchmark::ConsoleReporter {
     return all;
   }
   const char* medianNote() const { return median_.empty() ? "" : " (medians)"; }
+
+  // One line of the summary: a case against its baseline (a ratio at most `limit`), or against an absolute
+  // goal in milliseconds (`baseline` null: under `limit` ms). Prints nothing when a case did not run.
+  void printGoal(std::ostream& out, const char* name, const char* baseline, double limit) const {
+    auto time = seconds(name);
+    if (!time) return;
+    char line[256];
+    if (baseline) {
+      auto base = seconds(baseline);
+      if (!base) return;
+      const double ratio = *time / *base;
+      std::snprintf(line, sizeof line, "  %-22s %8.2fx %-16s (goal <= %gx)  %s\n", name, ratio, baseline, limit,
+                    ratio <= limit ? "ok" : "OVER");
+    } else {
+      const double ms = *time * 1e3;
+      std::snprintf(line, sizeof line, "  %-22s %8.4g ms %-15s (goal < %g ms)  %s\n", name, ms, "", limit,
+                    ms < limit ? "ok" : "OVER");
+    }
+    out << line;
+  }
 
  private:
   std::map<std::string, double> last_;

@@ -13,6 +13,7 @@
 #include "timing_reporter.h"
 #include <yaml-cpp/yaml.h>
 
+#include "platform/core/core_components.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
@@ -29,7 +30,6 @@ class Ticker : public Component {
   void update() override { ++*counter; }
   static void describe(TypeBuilder<Ticker>&) {}
 };
-SOMNIA_COMPONENT(Ticker);
 
 class Listener : public Component {
  public:
@@ -38,7 +38,6 @@ class Listener : public Component {
   [[gnu::noinline]] void ping() { benchmark::DoNotOptimize(++heard); }
   static void describe(TypeBuilder<Listener>& t) { t.message("ping", &Listener::ping); }
 };
-SOMNIA_COMPONENT(Listener);
 
 enum class LampMode { Steady, Flicker, Pulse };
 
@@ -55,7 +54,6 @@ class Lamp : public Component {
         .enumField("mode", &Lamp::mode, {{"Steady", LampMode::Steady}, {"Flicker", LampMode::Flicker}, {"Pulse", LampMode::Pulse}});
   }
 };
-SOMNIA_COMPONENT(Lamp);
 
 class Follower : public Component {
  public:
@@ -72,7 +70,6 @@ class Follower : public Component {
         .field("weights", &Follower::weights);
   }
 };
-SOMNIA_COMPONENT(Follower);
 
 // --- fixtures ---
 
@@ -182,13 +179,13 @@ std::string largeSceneText() {
     out << pad << "  rotation: [0, " << (n * 7) % 360 << ", 0]\n";
     out << pad << "  scale: [1, 1.5, 1]\n";
     out << pad << "  components:\n";
-    out << pad << "    - type: Lamp\n";
+    out << pad << "    - type: Test_Lamp\n";
     out << pad << "      intensity: " << 0.25 + (n % 8) * 0.125 << "\n";
     out << pad << "      tint: \"#FFE0B0\"\n";
     out << pad << "      castsShadows: " << (n % 3 == 0 ? "true" : "false") << "\n";
     out << pad << "      mode: " << (n % 2 ? "Flicker" : "Steady") << "\n";
     if (n % 2 == 0) {
-      out << pad << "    - type: Follower\n";
+      out << pad << "    - type: Test_Follower\n";
       if (n % 4 == 0)
         out << pad << "      target: {ref: room" << room << "}\n";
       else
@@ -279,23 +276,7 @@ constexpr Goal kGoals[] = {
 class GoalReporter : public bench::TimingReporter {
   void printSummary(std::ostream& out) override {
     out << "\nAgainst goals" << medianNote() << ":\n";
-    for (const Goal& goal : kGoals) {
-      auto time = seconds(goal.name);
-      if (!time) continue;
-      char line[256];
-      if (goal.baseline) {
-        auto base = seconds(goal.baseline);
-        if (!base) continue;
-        const double ratio = *time / *base;
-        std::snprintf(line, sizeof line, "  %-22s %8.2fx %-16s (goal <= %gx)  %s\n", goal.name, ratio, goal.baseline,
-                      goal.limit, ratio <= goal.limit ? "ok" : "OVER");
-      } else {
-        const double ms = *time * 1e3;
-        std::snprintf(line, sizeof line, "  %-22s %8.2f ms %-15s (goal < %g ms)  %s\n", goal.name, ms, "", goal.limit,
-                      ms < goal.limit ? "ok" : "OVER");
-      }
-      out << line;
-    }
+    for (const Goal& goal : kGoals) printGoal(out, goal.name, goal.baseline, goal.limit);
     auto load = seconds("LoadScene2000"), parse = seconds("ParseSceneYaml");
     if (load && parse) {
       char line[256];
@@ -306,10 +287,20 @@ class GoalReporter : public bench::TimingReporter {
   }
 };
 
+// The areas measured here, and the bench's own components (under the tests' reserved prefix).
+void registerBenchAreas(ComponentRegistry& registry) {
+  registerCoreComponents(registry);
+  registry.add<Ticker>("Test_Ticker");
+  registry.add<Listener>("Test_Listener");
+  registry.add<Lamp>("Test_Lamp");
+  registry.add<Follower>("Test_Follower");
+}
+
 }  // namespace
 }  // namespace somnia
 
 int main(int argc, char** argv) {
+  somnia::registerBenchAreas(somnia::ComponentRegistry::instance());
   somnia::GoalReporter reporter;
   return somnia::bench::runBenchmarks(argc, argv, reporter);
 }

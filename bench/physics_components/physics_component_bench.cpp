@@ -13,12 +13,16 @@
 
 #include "timing_reporter.h"
 
+#include "platform/core/core_components.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/physics/components/collider.h"
 #include "platform/physics/components/physics.h"
+#include "platform/physics/components/physics_components.h"
+#include "platform/physics/components/physics_events.h"
 #include "platform/physics/components/physics_module.h"
 #include "platform/physics/components/rigidbody.h"
+#include "platform/render/render_components.h"
 
 namespace somnia {
 namespace {
@@ -38,7 +42,7 @@ class Numbers {
 };
 
 // Counts the physics events its object hears, so that delivery is part of the cost.
-class EventCounter : public Component {
+class EventCounter : public Component, public ITriggerHandler, public ICollisionHandler {
  public:
   static inline std::size_t events = 0;
   void onTriggerEnter(Collider&) override { ++events; }
@@ -48,7 +52,6 @@ class EventCounter : public Component {
   void onCollisionExit(const Collision&) override { ++events; }
   static void describe(TypeBuilder<EventCounter>&) {}
 };
-SOMNIA_COMPONENT(EventCounter);
 
 std::unique_ptr<Engine> runningEngine() {
   auto engine = std::make_unique<Engine>();
@@ -269,10 +272,19 @@ class GoalReporter : public bench::TimingReporter {
   }
 };
 
+// The areas measured here, and the bench's own components (under the tests' reserved prefix).
+void registerBenchAreas(ComponentRegistry& registry) {
+  registerCoreComponents(registry);
+  registerPhysicsComponents(registry);
+  registerRenderComponents(registry);
+  registry.add<EventCounter>("Test_EventCounter");
+}
+
 }  // namespace
 }  // namespace somnia
 
 int main(int argc, char** argv) {
+  somnia::registerBenchAreas(somnia::ComponentRegistry::instance());
   somnia::GoalReporter reporter;
   return somnia::bench::runBenchmarks(argc, argv, reporter);
 }

@@ -1,9 +1,6 @@
 // The settings store is saved every frame while a chapter runs, so one write plus save must cost
 // about as much as one raw SQLite UPSERT commit. The run ends with each case's time as a ratio of
 // that baseline.
-#include <sqlite3.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -11,63 +8,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include "raw_commit.h"
 #include "timing_reporter.h"
 
 #include "platform/store/settings_store.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kBaseline = "RawUpsertCommit";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "somnia-store-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
-    path_ = pattern;
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  fs::path operator/(const char* name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-void check(sqlite3* db, int result, int expected) {
-  if (result != expected) throw std::runtime_error(sqlite3_errmsg(db));
-}
+using somnia::bench::TempDir;
 
 // The same table and statement as the store, committed one statement at a time.
 void RawUpsertCommit(benchmark::State& state) {
   TempDir dir;
-  sqlite3* db = nullptr;
-  check(db, sqlite3_open((dir / "raw.db").c_str(), &db), SQLITE_OK);
-  check(db,
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-                     "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
-  sqlite3_stmt* upsert = nullptr;
-  check(db,
-        sqlite3_prepare_v3(db,
-                           "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
-                           "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                           -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr),
-        SQLITE_OK);
+  somnia::bench::RawCommitter raw(dir / "raw.db");
   double time = 0;
   for (auto _ : state) {
     time += 0.011;
-    sqlite3_bind_text(upsert, 1, "chapter.time", -1, SQLITE_STATIC);
-    sqlite3_bind_text(upsert, 2, "float", -1, SQLITE_STATIC);
-    sqlite3_bind_double(upsert, 3, static_cast<float>(time));
-    check(db, sqlite3_step(upsert), SQLITE_DONE);
-    sqlite3_reset(upsert);
+    raw.commit("chapter.time", static_cast<float>(time));
   }
-  sqlite3_finalize(upsert);
-  sqlite3_close(db);
 }
 BENCHMARK(RawUpsertCommit);
 

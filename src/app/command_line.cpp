@@ -110,6 +110,9 @@ class Parser {
     } else if (arg == "--fullscreen") {
       w.fullscreen = true;
       out_.windowOnly = true;
+    } else if (arg == "--comfort") {
+      w.comfort = true;
+      out_.windowOnly = true;
     } else if (arg == "--log") {
       if (auto v = name("a file")) w.logFile = *v;
     } else if (arg == "--screenshot") {

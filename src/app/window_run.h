@@ -20,6 +20,7 @@ struct WindowOptions {
   std::optional<long> benchFrames;  // --bench-frames: draw frames, print the median and 99th percentile
   std::string logFile;          // --log; empty: the default log file
   bool fullscreen = false;
+  bool comfort = false;         // --comfort: the comfort vignette from the start (V switches it)
 };
 
 // How the run ended: a status to exit with, or no display to open a window on (the caller runs headless).

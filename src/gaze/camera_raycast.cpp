@@ -5,7 +5,6 @@
 
 namespace somnia {
 
-SOMNIA_COMPONENT(CameraRaycast);
 
 namespace {
 const MessageId kEnter("lookedByCam_enter");

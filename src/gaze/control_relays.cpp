@@ -4,9 +4,6 @@
 
 namespace somnia {
 
-SOMNIA_COMPONENT(Button2016);
-SOMNIA_COMPONENT(stop_icon_touch);
-SOMNIA_COMPONENT(VRMouseLook);
 
 namespace {
 const MessageId kExecute("Execute");

@@ -15,11 +15,6 @@ const GazeButtonKind kButtonKinds[] = {
     {"QRV_ZapperAction_Grvr", GazeKind::Headset, true, false},
 };
 
-const bool registered = [] {
-  for (const GazeButtonKind& k : kButtonKinds)
-    registerComponent<GazeButton>(k.type, [&k] { return std::make_unique<GazeButton>(k); });
-  return true;
-}();
 
 GameObject* directChild(const GameObject& o, std::string_view name) {
   for (auto& c : o.children())
@@ -142,6 +137,8 @@ void GazeButton::ActivateTimer(GazeRay& zap, float time) {
   // A threshold of 0 (or less) fires at once; showing it full keeps NaN and infinity out of the fill's scale.
   if (requireTimer_) showFraction(threshold > 0 ? time / threshold : 1.0f);
   if (time >= threshold) {
+    ++fires_;
+    engine().log().debug("Gaze button fired: " + gameObject().path(), &gameObject());
     resetBar(zap);
     canActivate = false;
     startRoutine(activation(), "Activate");
@@ -221,6 +218,10 @@ void GazeButton::update() {
     if (tooltipOnHover_ && tooltipGameObject) followCameraYaw(tooltipGameObject->transform());
     if (requireTimer_ && bar_) followCameraYaw(bar_->transform());
   }
+}
+
+void registerGazeButtons(ComponentRegistry& registry) {
+  registry.addFamily<GazeButton>(kButtonKinds, [](const GazeButtonKind& k) { return std::make_unique<GazeButton>(k); });
 }
 
 }  // namespace somnia

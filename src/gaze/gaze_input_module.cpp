@@ -4,7 +4,6 @@
 
 namespace somnia {
 
-SOMNIA_COMPONENT(VRGazeInputModule);
 
 void VRGazeInputModule::process() {
   PointerEventData& pointer = *pointerData(kGazePointerId, true);

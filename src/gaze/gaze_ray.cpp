@@ -14,11 +14,6 @@ namespace {
 const GazeRayKind kPlainRay{"QRV_Zapper", GazeKind::Plain, false, false};
 const GazeRayKind kHeadsetRay{"QRV_Zapper_Grvr", GazeKind::Headset, true, true};
 
-const bool registered = [] {
-  registerComponent<GazeRay>(kPlainRay.type, [] { return std::make_unique<GazeRay>(kPlainRay); });
-  registerComponent<HeadsetGazeRay>(kHeadsetRay.type, [] { return std::make_unique<HeadsetGazeRay>(); });
-  return true;
-}();
 
 // Growth rate of the ring for a button that takes 1 s to activate.
 constexpr float kRingGrowthSpeed = 1.0f;
@@ -155,6 +150,11 @@ void GazeRay::update() {
     release();
   }
   if (kind_.ringReticle) ring_.shrinkToRest(reticleDownSpeed);
+}
+
+void registerGazeRays(ComponentRegistry& registry) {
+  registry.add<GazeRay>(kPlainRay.type, [] { return std::make_unique<GazeRay>(kPlainRay); });
+  registry.add<HeadsetGazeRay>(kHeadsetRay.type, [] { return std::make_unique<HeadsetGazeRay>(); });
 }
 
 }  // namespace somnia

@@ -103,4 +103,7 @@ class HeadsetGazeRay : public GazeRay {
   }
 };
 
+// The plain and the headset gaze ray.
+void registerGazeRays(ComponentRegistry& registry);
+
 }  // namespace somnia

@@ -6,7 +6,6 @@
 
 namespace somnia {
 
-SOMNIA_COMPONENT(InteractionRay);
 
 void InteractionRay::update() {
   GameObject* next = nullptr;

@@ -4,9 +4,6 @@
 
 namespace somnia {
 
-SOMNIA_COMPONENT(InteractObject);
-SOMNIA_COMPONENT(RaycastEmission);
-SOMNIA_COMPONENT(LookAtGiven);
 
 void RaycastEmission::start() { mesh_ = &gameObject(); }
 

@@ -10,7 +10,6 @@
 
 namespace somnia {
 
-SOMNIA_COMPONENT(MouseInteraction);
 
 void MouseInteraction::describe(TypeBuilder<MouseInteraction>& t) {
   t.field("interactionColor", &MouseInteraction::interactionColor)

@@ -15,6 +15,7 @@
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
 #include "platform/ui/gui.h"
+#include "platform/ui/mouse_handler.h"
 
 namespace somnia {
 
@@ -23,7 +24,7 @@ class Renderer;
 
 enum class TooltipAlignment { Center = 0, Left = 1, Right = 2 };
 
-class MouseInteraction : public Component {
+class MouseInteraction : public Component, public IMouseHandler {
  public:
   // Highlight.
   Color interactionColor{0.38f, 0.97f, 0.44f, 1};

@@ -13,15 +13,6 @@ struct GameplayRow {
 };
 const GameplayRow kGameplayModes[] = {{"ActiveGameplay1", 1}, {"ActiveGameplay2", 2}};
 
-const bool registered = [] {
-  registerComponent<ActiveFilter>("ActiveFilter");
-  registerComponent<ActiveFilterCamera>("ActiveFilterCamera");
-  registerComponent<ActiveFilterCameraScene>("ActiveFilterCameraScene");
-  registerComponent<GameplayPrefs>("GameplayPrefs");
-  for (const GameplayRow& row : kGameplayModes)
-    registerComponent<ActiveGameplay>(row.type, [&row] { return std::make_unique<ActiveGameplay>(row.mode); });
-  return true;
-}();
 
 Component& filterOn(const ObjectRef& camera, const char* filterType) {
   Component* filter = camera->getComponent(filterType);
@@ -72,6 +63,14 @@ void ActiveGameplay::start() {
   SettingsStore& store = engine().settings();
   store.setInt(keys::gameplaypref, mode_);
   store.save();
+}
+
+void registerOptionComponents(ComponentRegistry& registry) {
+  registry.add<ActiveFilter>("ActiveFilter");
+  registry.add<ActiveFilterCamera>("ActiveFilterCamera");
+  registry.add<ActiveFilterCameraScene>("ActiveFilterCameraScene");
+  registry.add<GameplayPrefs>("GameplayPrefs");
+  registry.addFamily<ActiveGameplay>(kGameplayModes, [](const GameplayRow& row) { return std::make_unique<ActiveGameplay>(row.mode); });
 }
 
 }  // namespace somnia

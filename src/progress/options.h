@@ -97,4 +97,7 @@ class ActiveGameplay : public Component {
   int mode_;
 };
 
+// The option components and the gameplay-mode family.
+void registerOptionComponents(ComponentRegistry& registry);
+
 }  // namespace somnia

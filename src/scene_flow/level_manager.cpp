@@ -20,12 +20,6 @@ std::string floatText(float value) {
 
 }  // namespace
 
-SOMNIA_COMPONENT(QRV_LevelManager);
-SOMNIA_COMPONENT(Quit);
-SOMNIA_COMPONENT(DisplayLevel);
-SOMNIA_COMPONENT(DisplayLevelMenu);
-SOMNIA_COMPONENT(DisplayFilterMenu);
-SOMNIA_COMPONENT(ValideEndGame);
 
 std::string QRV_LevelManager::operationName(int buildIndex) {
   return buildIndex == 0 ? std::string("loadMain") : "loadLevel" + std::to_string(buildIndex);

@@ -2,7 +2,6 @@
 // The menu scenes' level manager, the quit receiver, and the components that show menu entries from
 // lasting flags.
 #include <string>
-#include <utility>
 
 #include "platform/core/registry.h"
 
@@ -38,20 +37,13 @@ class QRV_LevelManager : public Component {
   static std::string operationName(int buildIndex);
   static void describe(TypeBuilder<QRV_LevelManager>& t) {
     t.field("levelLoadWaitTime", &QRV_LevelManager::levelLoadWaitTime);
-    declareOperations(t, std::make_integer_sequence<int, kLevelOperations>{},
-                      std::make_index_sequence<std::size(kLinks)>{});
+    for (int index = 0; index < kLevelOperations; ++index)
+      t.message(operationName(index).c_str(), [index](QRV_LevelManager& self) { self.requestLoad(index); });
+    for (const Link& link : kLinks)
+      t.message(link.operation, [setting = link.setting](QRV_LevelManager& self) { self.openLink(setting); });
   }
 
  private:
-  // The message table only takes member functions, so each index gets one instantiated from a sequence.
-  template <int Index> void loadIndex() { requestLoad(Index); }
-  template <std::size_t L> void loadLink() { openLink(kLinks[L].setting); }
-  template <int... Index, std::size_t... L>
-  static void declareOperations(TypeBuilder<QRV_LevelManager>& t, std::integer_sequence<int, Index...>,
-                                std::index_sequence<L...>) {
-    (t.message(operationName(Index).c_str(), &QRV_LevelManager::loadIndex<Index>), ...);
-    (t.message(kLinks[L].operation, &QRV_LevelManager::loadLink<L>), ...);
-  }
   void hideMenu();
 
   bool canCheckTime = false;

@@ -2,7 +2,6 @@
 
 namespace somnia {
 
-SOMNIA_COMPONENT(ACTIVE_ACTION_VELK);
 
 void ACTIVE_ACTION_VELK::active_action() {
   timeLeft -= engine().time().deltaTime;

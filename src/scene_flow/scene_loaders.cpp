@@ -46,17 +46,6 @@ const BackgroundLoaderRow kBackgroundLoaders[] = {
     {"LOADING_04_POURSUITE", "Loading_04_course_poursuite"},
 };
 
-const bool registered = [] {
-  for (const TimedLoaderRow& row : kTimedLoaders)
-    registerComponent<TimedSceneLoader>(row.type, [&row] { return std::make_unique<TimedSceneLoader>(row); });
-  for (const BackgroundLoaderRow& row : kBackgroundLoaders)
-    registerComponent<BackgroundMessageLoader>(row.type, [&row] { return std::make_unique<BackgroundMessageLoader>(row.target); });
-  registerComponent<MessageSceneLoader>("load_level_velk", [] { return std::make_unique<MessageSceneLoader>(false); });
-  registerComponent<MessageSceneLoader>("load_level_tutorial", [] { return std::make_unique<MessageSceneLoader>(true); });
-  registerComponent<LoadLevel>("LoadLevel");
-  registerComponent<LoadLevelVelk>("LoadLevelVelk");
-  return true;
-}();
 
 }  // namespace
 
@@ -98,6 +87,16 @@ void MessageSceneLoader::active_action() {
 void ActorNameLoader::loadIfNamed(const MessageArg& actorName) {
   auto name = actorName.text();
   if (name && *name == gameObject().name()) engine().loadScene(levelName);
+}
+
+void registerSceneLoaders(ComponentRegistry& registry) {
+  registry.addFamily<TimedSceneLoader>(kTimedLoaders, [](const TimedLoaderRow& row) { return std::make_unique<TimedSceneLoader>(row); });
+  registry.addFamily<BackgroundMessageLoader>(
+      kBackgroundLoaders, [](const BackgroundLoaderRow& row) { return std::make_unique<BackgroundMessageLoader>(row.target); });
+  registry.add<MessageSceneLoader>("load_level_velk", [] { return std::make_unique<MessageSceneLoader>(false); });
+  registry.add<MessageSceneLoader>("load_level_tutorial", [] { return std::make_unique<MessageSceneLoader>(true); });
+  registry.add<LoadLevel>("LoadLevel");
+  registry.add<LoadLevelVelk>("LoadLevelVelk");
 }
 
 }  // namespace somnia

@@ -85,4 +85,7 @@ class LoadLevelVelk : public ActorNameLoader {
   }
 };
 
+// Every loader, the families from their tables.
+void registerSceneLoaders(ComponentRegistry& registry);
+
 }  // namespace somnia

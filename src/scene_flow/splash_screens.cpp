@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/components/audio_source_component.h"
+#include "platform/core/field_dump.h"
 #include "platform/render/camera.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/gui.h"
@@ -33,22 +34,32 @@ Ref<Vantra> VTS::Splash() const {
   return SplashUI->getComponent<Vantra>();
 }
 
-void FieldCodec<VTS>::read(const YAML::Node& n, VTS& v, FieldContext& ctx) {
-  if (!n.IsMap())
+namespace {
+
+void readScreen(const SceneNode& n, VTS& v, FieldContext& ctx) {
+  if (!n.isMap())
     throw FieldError("expected a splash screen {SplashUI, m_time, WaitForNext}, got " + nodeKindName(n), n);
   VTS out;
-  for (const auto& entry : n) {
-    const std::string key = scalarOf(entry.first, "a key name");
-    if (key == "SplashUI") FieldCodec<ObjectRef>::read(entry.second, out.SplashUI, ctx);
-    else if (key == "m_time") out.m_time = floatOf(entry.second);
-    else if (key == "WaitForNext") out.WaitForNext = floatOf(entry.second);
-    else throw FieldError("unknown key \"" + key + "\" (expected SplashUI, m_time, WaitForNext)", entry.first);
+  for (size_t i = 0; i < n.size(); ++i) {
+    const SceneNode& value = n.items()[i];
+    const std::string key = scalarOf(n.keys()[i], "a key name");
+    if (key == "SplashUI") readField(value, out.SplashUI, ctx);
+    else if (key == "m_time") out.m_time = floatOf(value);
+    else if (key == "WaitForNext") out.WaitForNext = floatOf(value);
+    else throw FieldError("unknown key \"" + key + "\" (expected SplashUI, m_time, WaitForNext)", n.keys()[i]);
   }
   v = out;
 }
 
-nlohmann::json FieldCodec<VTS>::dump(const VTS& v) {
-  return {{"SplashUI", dumpObjectRef(v.SplashUI.get())}, {"m_time", v.m_time}, {"WaitForNext", v.WaitForNext}};
+void dumpScreen(const VTS& v, DumpValue& out) {
+  out.json = {{"SplashUI", dumpField(v.SplashUI)}, {"m_time", dumpField(v.m_time)}, {"WaitForNext", dumpField(v.WaitForNext)}};
+}
+
+}  // namespace
+
+const FieldKind& FieldKindOf<VTS>::get() {
+  static const StructKind<VTS> kind("splash screen", readScreen, dumpScreen);
+  return kind;
 }
 
 // --- VTLoadingEffect ---
@@ -299,9 +310,5 @@ void VantraScreenUI::releaseSwitch() {
   releaseWanted_ = true;
   if (async) async->allowSceneActivation = true;
 }
-
-SOMNIA_COMPONENT(VTLoadingEffect);
-SOMNIA_COMPONENT(Vantra);
-SOMNIA_COMPONENT(VantraScreenUI);
 
 }  // namespace somnia

@@ -27,10 +27,8 @@ struct VTS {
 };
 
 template <>
-struct FieldCodec<VTS> {
-  static std::string kind() { return "splash screen"; }
-  static void read(const YAML::Node& n, VTS& v, FieldContext& ctx);
-  static nlohmann::json dump(const VTS& v);
+struct FieldKindOf<VTS> {
+  static const FieldKind& get();
 };
 
 // The spinning loading indicator: an on-screen image turned in place (mode 0), or a picture and a label

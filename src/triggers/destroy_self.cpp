@@ -4,7 +4,6 @@
 
 namespace somnia {
 
-SOMNIA_COMPONENT(DestroySelf);
 
 void DestroySelf::setTimeOut(const MessageArg& seconds) {
   std::optional<float> value = seconds.number();

@@ -1,9 +1,8 @@
 #include "animation_components/animation_fixture.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace testing {
-SOMNIA_COMPONENT(Listener);
-SOMNIA_COMPONENT(Dial);
 }  // namespace testing
 
 namespace {
@@ -220,10 +219,10 @@ TEST_F(AnimationComponentTest, DeclaredFloatAndColourParametersAnimateByTypeAndN
   write("anim/dial.anim.yaml", R"(
 name: dial
 curves:
-  - { property: Dial.level, keys: [[0, 0], [1, 0.25]] }
-  - { property: Dial.tint.g, keys: [[0, 1], [1, 1]] }
-  - { property: Dial.count, keys: [[0, 0], [1, 1]] }
-  - { property: Dial.tint.w, keys: [[0, 0], [1, 1]] }
+  - { property: Test_Dial.level, keys: [[0, 0], [1, 0.25]] }
+  - { property: Test_Dial.tint.g, keys: [[0, 1], [1, 1]] }
+  - { property: Test_Dial.count, keys: [[0, 0], [1, 1]] }
+  - { property: Test_Dial.tint.w, keys: [[0, 0], [1, 1]] }
 )");
   GameObject& o = object("Box");
   auto& dial = o.addComponent<Dial>();
@@ -233,9 +232,16 @@ curves:
   EXPECT_NEAR(dial.level, 0.1f, 1e-6);
   EXPECT_EQ(dial.tint, Color(0.1f, 1.0f, 0.3f, 0.4f));
   EXPECT_EQ(dial.count, 0);
-  EXPECT_TRUE(capture.contains("has no property 'Dial.count'")) << "only float and colour parameters animate";
-  EXPECT_TRUE(capture.contains("has no property 'Dial.tint.w'"));
+  EXPECT_TRUE(capture.contains("has no property 'Test_Dial.count'")) << "only float and colour parameters animate";
+  EXPECT_TRUE(capture.contains("has no property 'Test_Dial.tint.w'"));
 }
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerAnimationComponentTestComponents(ComponentRegistry& registry) {
+  addTestComponent<Listener>(registry, "Listener");
+  addTestComponent<Dial>(registry, "Dial");
+}
+}  // namespace somnia::testing

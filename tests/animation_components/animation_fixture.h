@@ -1,11 +1,7 @@
 #pragma once
-// An engine on a content folder of its own, and components for clips to act on.
+// The engine fixture for animation components, and components for clips to act on.
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,10 +9,9 @@
 #include "platform/animation/components/animation_module.h"
 #include "platform/animation/components/animator_component.h"
 #include "platform/animation/components/clip_assets.h"
-#include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
-#include "platform/store/settings_store.h"
+#include "support/engine_test.h"
 
 namespace somnia::testing {
 
@@ -43,15 +38,10 @@ class Dial : public Component {
   }
 };
 
-// An engine on a content folder of its own, with a running empty scene and 0.1 s frames.
-class AnimationComponentTest : public ::testing::Test {
+// The shared engine fixture, with two clips in its content folder and 0.1 s frames.
+class AnimationComponentTest : public EngineTest {
  protected:
-  AnimationComponentTest()
-      : root(std::filesystem::temp_directory_path() / ("somnia-anim-components-" + std::to_string(::getpid()))),
-        engine(config(root)),
-        capture(engine.log()) {
-    engine.setSettings(SettingsStore::openInMemory());
-    engine.startScene(std::make_unique<Scene>("test", 0));
+  AnimationComponentTest() {
     write("anim/slide.anim.yaml", R"(
 name: slide
 curves:
@@ -65,24 +55,10 @@ curves:
     keys: [[0, 0], [1, 4]]
 )");
   }
-  ~AnimationComponentTest() override { std::filesystem::remove_all(root); }
 
-  static EngineConfig config(const std::filesystem::path& content) {
-    std::filesystem::create_directories(content);
-    EngineConfig c;
-    c.contentRoot = content;
-    return c;
-  }
-  void write(const std::string& rel, const std::string& text) {
-    std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel) << text;
-  }
   Asset<AnimationClipAsset> clip(const std::string& rel) { return engine.assets().load<AnimationClipAsset>(rel); }
   Asset<AnimatorControllerAsset> controller(const std::string& rel) {
     return engine.assets().load<AnimatorControllerAsset>(rel);
-  }
-  GameObject& object(const std::string& name, GameObject* parent = nullptr) {
-    return engine.scene().createObject(name, parent);
   }
   // An object whose Animation holds the given clips, the first one as default, not yet playing.
   Animation& animated(GameObject& o, std::initializer_list<const char*> clips) {
@@ -90,21 +66,7 @@ curves:
     for (const char* c : clips) a.addClip(clip(c));
     return a;
   }
-  void frames(int n, float dt = 0.1f) {
-    for (int i = 0; i < n; ++i) engine.runFrame(dt);
-  }
-  std::string errorOfScene(const std::string& text) {
-    try {
-      loadSceneText(engine.assets(), text, "scene.yaml", "s", 0);
-    } catch (const SceneLoadError& e) {
-      return e.what();
-    }
-    return "no error";
-  }
-
-  std::filesystem::path root;
-  Engine engine;
-  LogCapture capture;
+  void frames(int n, float dt = 0.1f) { EngineTest::frames(n, dt); }
 };
 
 }  // namespace somnia::testing

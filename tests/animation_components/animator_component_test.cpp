@@ -163,13 +163,13 @@ TEST_F(AnimatorTest, BrokenAnimationFilesAreSceneErrorsNamingTheFileAndLine) {
   write("anim/broken/bad.controller.yaml", "layers: [{ name: Base, states: [{ name: A, clip: ../bad.anim.yaml }] }]\n");
   write("anim/broken/typo.controller.yaml", "layerz: []\n");
 
-  const std::string badClip = errorOfScene("objects: [{ name: D, components: [{ type: Animation, clip: anim/bad.anim.yaml }] }]");
+  const std::string badClip = sceneError("objects: [{ name: D, components: [{ type: Animation, clip: anim/bad.anim.yaml }] }]", "scene");
   EXPECT_THAT(badClip, HasSubstr("scene.yaml:1:"));
   EXPECT_THAT(badClip, HasSubstr("bad.anim.yaml:3:"));
   EXPECT_THAT(badClip, HasSubstr("unknown property 'position.w'"));
 
   auto controllerError = [&](const std::string& file) {
-    return errorOfScene("objects: [{ name: D, components: [{ type: Animator, controller: " + file + " }] }]");
+    return sceneError("objects: [{ name: D, components: [{ type: Animator, controller: " + file + " }] }]", "scene");
   };
   EXPECT_THAT(controllerError("anim/broken/missing.controller.yaml"),
               HasSubstr("state 'A': clip 'nowhere.anim.yaml': "));

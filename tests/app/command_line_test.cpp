@@ -75,6 +75,12 @@ TEST(CommandLineTest, GoodOptionsFillTheRun) {
   EXPECT_EQ(line.options.logFile, "l.txt");
   EXPECT_TRUE(parseCommandLine({"--help"}).help);
   EXPECT_EQ(parseCommandLine({"--bench-frames", "300"}).options.benchFrames, 300);
+  const CommandLine comfort = parseCommandLine({"--comfort", "--fullscreen", "--viewer", "v.yaml", "--screenshot", "s.png"});
+  EXPECT_TRUE(comfort.options.comfort);
+  EXPECT_TRUE(comfort.options.fullscreen);
+  EXPECT_EQ(comfort.options.viewerFile, "v.yaml");
+  EXPECT_EQ(comfort.options.screenshotFile, "s.png");
+  EXPECT_TRUE(comfort.windowOnly);
 }
 
 }  // namespace

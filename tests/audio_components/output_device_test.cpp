@@ -3,53 +3,29 @@
 // chosen by configuration read when the library is first used.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
-#include "audio/audio_test_util.h"
+#include "audio_components/wave_output.h"
+#include "platform/audio/components/audio_filter_handler.h"
 #include "platform/audio/components/audio_module.h"
 #include "platform/audio/components/audio_source_component.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
 
-const std::filesystem::path kRoot =
-    std::filesystem::path(SOMNIA_BINARY_DIR) / ("audio_component_output_" + std::to_string(getpid()));
-
-// Must run before the first call into the mixer library.
-bool configure() {
-  static const bool done = [] {
-    std::filesystem::create_directories(kRoot / "sounds");
-    std::ofstream(kRoot / "openal.conf") << "[general]\ndrivers = wave\n[wave]\nfile = " << (kRoot / "out.wav").string()
-                                         << "\n";
-    setenv("ALSOFT_CONF", (kRoot / "openal.conf").c_str(), 1);
-    const auto bytes = test::makeWav(test::kWavFloat, 1, 48000, 32, std::vector<float>(48000, 0.25f));
-    std::ofstream(kRoot / "sounds/tone.wav", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return true;
-  }();
-  return done;
-}
-
-class RemoveFiles : public testing::Environment {
- public:
-  void TearDown() override { std::filesystem::remove_all(kRoot); }
-};
-const auto* const removeFiles = testing::AddGlobalTestEnvironment(new RemoveFiles);
-
 // Counts its blocks and notes whether any came on another thread; slow on purpose, so that a component freed
 // while the mixer is inside it would be caught.
-class SlowProbe : public Component {
+class SlowProbe : public Component, public IAudioFilterHandler {
  public:
   static inline std::atomic<int> blocks{0};
   static inline std::atomic<bool> offMainThread{false};
@@ -62,24 +38,12 @@ class SlowProbe : public Component {
   }
   static void describe(TypeBuilder<SlowProbe>&) {}
 };
-SOMNIA_COMPONENT(SlowProbe);
 
-// Runs frames at about the real frame rate until `done`, up to a generous limit of wall-clock time.
-template <class F>
-bool runUntil(Engine& engine, F done, std::chrono::seconds limit = std::chrono::seconds(20)) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    engine.runFrame(1.0f / 60.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(8));
-  }
-  return true;
-}
+using test::runUntil;
 
 TEST(WindowEngineAudio, PlaysOnTheOutputAndFiltersOnTheMixingThread) {
-  ASSERT_TRUE(configure());
   EngineConfig config;
-  config.contentRoot = kRoot;
+  config.contentRoot = test::waveOutputRoot("audio_component_output");
   config.headless = false;
   Engine engine(config);
   LogCapture capture(engine.log());
@@ -98,7 +62,7 @@ objects:
       - type: AudioSource
         clip: sounds/tone.wav
         loop: true
-      - type: SlowProbe
+      - type: Test_SlowProbe
 )",
                                   "test.yaml", "test", 0));
   auto& speaker = *engine.scene().find("Speaker")->getComponent<AudioSourceComponent>();
@@ -123,3 +87,9 @@ objects:
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerOutputDeviceTestComponents(ComponentRegistry& registry) {
+  addTestComponent<SlowProbe>(registry, "SlowProbe");
+}
+}  // namespace somnia::testing

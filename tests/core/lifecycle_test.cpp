@@ -3,7 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine_fixture.h"
+#include "support/engine_test.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
@@ -26,7 +27,6 @@ class Recorder : public Component {
   void note(const char* what) { journal.push_back(label + "." + what); }
   static void describe(TypeBuilder<Recorder>& t) { t.field("label", &Recorder::label); }
 };
-SOMNIA_COMPONENT(Recorder);
 
 class LifecycleTest : public EngineTest {
  protected:
@@ -137,7 +137,6 @@ class Broken : public Component {
   }
   static void describe(TypeBuilder<Broken>& t) { t.field("target", &Broken::target); }
 };
-SOMNIA_COMPONENT(Broken);
 
 TEST_F(LifecycleTest, MissingReferenceIsLoggedWithContextAndOthersGoOn) {
   GameObject& a = object("Menu");
@@ -148,7 +147,7 @@ TEST_F(LifecycleTest, MissingReferenceIsLoggedWithContextAndOthersGoOn) {
   EXPECT_EQ(broken.attempts, 2);  // the next frame tries again
   auto errors = capture.texts(LogLevel::Error);
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[0], "Missing reference in Broken.update of \"Menu/Button\": a GameObject reference is missing or destroyed");
+  EXPECT_EQ(errors[0], "Missing reference in Test_Broken.update of \"Menu/Button\": a GameObject reference is missing or destroyed");
   int updates = 0;
   for (auto& j : take()) updates += j == "r.update";
   EXPECT_EQ(updates, 2);
@@ -198,3 +197,10 @@ TEST_F(LifecycleTest, ListIndexOutsideRaisesTheEngineFailure) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerLifecycleTestComponents(ComponentRegistry& registry) {
+  addTestComponent<Recorder>(registry, "Recorder");
+  addTestComponent<Broken>(registry, "Broken");
+}
+}  // namespace somnia::testing

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
-#include "engine_fixture.h"
+#include "support/engine_test.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
@@ -40,7 +41,6 @@ class Flasher : public Component {
     t.message("ping", &Flasher::ping).message("named", &Flasher::named).message("blink", &Flasher::blink).message("say", &Flasher::say);
   }
 };
-SOMNIA_COMPONENT(Flasher);
 
 TEST_F(EngineTest, RoutineFirstStepRunsInsideTheStartCall) {
   auto& f = object("A").addComponent<Flasher>();
@@ -177,3 +177,9 @@ TEST_F(EngineTest, DelayedCallsOnceRepeatingAndCancelled) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerRoutineMessageTestComponents(ComponentRegistry& registry) {
+  addTestComponent<Flasher>(registry, "Flasher");
+}
+}  // namespace somnia::testing

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
+#include "support/engine_test.h"
 
 namespace somnia {
 namespace {

@@ -8,6 +8,7 @@
 #include "fuzz_content.h"
 #include "platform/animation/animator_controller.h"
 #include "platform/animation/clip_file.h"
+#include "platform/core/core_components.h"
 #include "platform/core/head_tracker.h"
 #include "platform/core/registry.h"
 #include "platform/input/input_timeline.h"
@@ -80,6 +81,7 @@ static_assert(FUZZ_KIND >= 1 && FUZZ_KIND <= 5, "FUZZ_KIND names no content kind
 }  // namespace somnia
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  somnia::registerCoreComponents(somnia::ComponentRegistry::instance());
   somnia::fuzz::content();
   return 0;
 }

@@ -23,25 +23,25 @@ class ContentFolder {
           "  name: Crate\n"
           "  id: crate\n"
           "  components:\n"
-          "    - type: Probe\n"
+          "    - type: Test_Probe\n"
           "      target: {ref: lid}\n"
           "      note: notes/hello.txt\n"
           "  children:\n"
           "    - name: Lid\n"
           "      id: lid\n"
-          "      components: [{type: Marker, probes: [{ref: crate}]}]\n");
+          "      components: [{type: Test_Marker, probes: [{ref: crate}]}]\n");
     write("prefabs/shelf.yaml",
           "object:\n"
           "  name: Shelf\n"
           "  children:\n"
           "    - prefab: prefabs/crate.yaml\n"
-          "      overrides: [{path: Lid, active: false, components: [{type: Probe, speed: 2}]}]\n"
+          "      overrides: [{path: Lid, active: false, components: [{type: Test_Probe, speed: 2}]}]\n"
           "    - prefab: prefabs/crate.yaml\n"
           "      position: [1, 0, 0]\n");
     write("prefabs/room.yaml",
           "object:\n"
           "  name: Room\n"
-          "  components: [{type: Probe, tint: [1, 0, 0], turn: [0, 90, 0]}]\n"
+          "  components: [{type: Test_Probe, tint: [1, 0, 0], turn: [0, 90, 0]}]\n"
           "  children: [{prefab: prefabs/shelf.yaml}, {prefab: prefabs/shelf.yaml, id: second}]\n");
     for (int i = 0; i < 8; ++i)  // a chain: deep nesting within the limit
       write("prefabs/chain" + std::to_string(i) + ".yaml",

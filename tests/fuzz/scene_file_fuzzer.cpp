@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz_content.h"
+#include "platform/core/core_components.h"
 #include "platform/core/registry.h"
 #include "platform/core/state_dump.h"
 #include "platform/scene_file/scene_file.h"
@@ -56,19 +57,22 @@ class Probe : public Component {
         .field("note", &Probe::note);
   }
 };
-SOMNIA_COMPONENT(Probe);
 
 class Marker : public Component {
  public:
   List<Ref<Probe>> probes;
   static void describe(TypeBuilder<Marker>& t) { t.field("probes", &Marker::probes); }
 };
-SOMNIA_COMPONENT(Marker);
 
 }  // namespace
 }  // namespace somnia
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The fuzzer's own components, under the tests' reserved prefix, and the core's.
+  somnia::ComponentRegistry& registry = somnia::ComponentRegistry::instance();
+  somnia::registerCoreComponents(registry);
+  registry.add<somnia::Probe>("Test_Probe");
+  registry.add<somnia::Marker>("Test_Marker");
   somnia::fuzz::content();
   return 0;
 }

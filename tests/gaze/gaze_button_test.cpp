@@ -2,10 +2,9 @@
 
 #include "gaze_fixture.h"
 #include "platform/render/renderer.h"
+#include "support/test_areas.h"
 
 namespace somnia::testing {
-
-SOMNIA_COMPONENT(GazeTarget);
 
 namespace {
 
@@ -250,7 +249,7 @@ TEST_F(GazeButtonTest, ActivationWarningsNameTheButton) {
 
 TEST_F(GazeButtonTest, DeactivationFunctionGoesToTheDeactivationTargetElseTheActivationTarget) {
   GameObject& other = object("Other");
-  auto* otherTarget = static_cast<GazeTarget*>(&other.addComponent("GazeTarget"));
+  auto* otherTarget = static_cast<GazeTarget*>(&other.addComponent("Test_GazeTarget"));
   struct Case {
     const char* what;
     const char* activateFunction;
@@ -480,4 +479,10 @@ TEST_F(GazeButtonTest, FollowsTheCameraYawKeepingItsOwnPitchAndRoll) {
 }
 
 }  // namespace
+}  // namespace somnia::testing
+
+namespace somnia::testing {
+void registerGazeButtonTestComponents(ComponentRegistry& registry) {
+  addTestComponent<GazeTarget>(registry, "GazeTarget");
+}
 }  // namespace somnia::testing

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_fixture.h"
 #include "gaze/gaze_button.h"
 #include "gaze/gaze_ray.h"
 #include "platform/core/head_tracker.h"
@@ -12,6 +11,7 @@
 #include "platform/physics/components/collider.h"
 #include "platform/physics/components/rigidbody.h"
 #include "platform/render/sprite_renderer.h"
+#include "support/engine_test.h"
 
 namespace somnia::testing {
 
@@ -51,7 +51,7 @@ class GazeTest : public EngineTest {
     ray = static_cast<GazeRay*>(&reticle->addComponent(rayType));
     ray->rayLength = 50;  // buttons stand side by side, some far to the right
     GameObject& t = object("Target");
-    target = static_cast<GazeTarget*>(&t.addComponent("GazeTarget"));
+    target = static_cast<GazeTarget*>(&t.addComponent("Test_GazeTarget"));
   }
 
   // A gaze button 3 units ahead, right of the previous one, with a collider, a sprite, and the test target

@@ -1,9 +1,9 @@
 #include "physics_components/physics_fixture.h"
 #include "platform/render/mesh_filter.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace testing {
-SOMNIA_COMPONENT(Recorder);
 }  // namespace testing
 
 namespace {
@@ -52,7 +52,7 @@ objects:
 )";
 
 TEST_F(PhysicsTest, RaysFromASceneFileHitTriggersUnlessToldAndPassLayerTwo) {
-  loadScene(kRoomScene);
+  startScene(kRoomScene);
   const Vec3 eye{0, 0, 0}, ahead{0, 0, 1};
   EXPECT_EQ(hitName(eye, ahead), "Curtain") << "triggers are hit by default";
   EXPECT_EQ(hitName(eye, ahead, QueryTriggers::Ignore), "Wall") << "and skipped on request; layer 2 is skipped too";
@@ -73,7 +73,7 @@ TEST_F(PhysicsTest, RaysFromASceneFileHitTriggersUnlessToldAndPassLayerTwo) {
 }
 
 TEST_F(PhysicsTest, ARayOnAChildColliderOfABodyReportsTheBodyAsTransform) {
-  loadScene(kRoomScene);
+  startScene(kRoomScene);
   auto hit = ray({5, 0, -5}, {0, 0, 1});
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->gameObject().name(), "Cart");
@@ -85,7 +85,7 @@ TEST_F(PhysicsTest, ARayOnAChildColliderOfABodyReportsTheBodyAsTransform) {
 }
 
 TEST_F(PhysicsTest, CapsulesLieAlongTheirDirection) {
-  loadScene(kRoomScene);
+  startScene(kRoomScene);
   // Along its own x, turned by the object's roll onto the world's y: 4 m tall, 1 m wide.
   auto pillar = [&](Vec3 from) {
     auto hit = ray(from, {0, 0, 1}, 4.5f);  // short of the curtain behind it
@@ -163,7 +163,7 @@ TEST_F(PhysicsTest, ABoxColliderAddedAtRunTimeIsHitAndFitsTheRenderer) {
 }
 
 TEST_F(PhysicsTest, SceneSizesAreKeptAndOnlyUnsetBoxesFitTheirRenderer) {
-  loadScene(R"(
+  startScene(R"(
 objects:
   - name: Given
     components:
@@ -185,7 +185,7 @@ objects:
 }
 
 TEST_F(PhysicsTest, MeshCollidersUseTheirMeshOrTheMeshFilters) {
-  loadScene(R"(
+  startScene(R"(
 objects:
   - name: Ground
     components:
@@ -312,3 +312,9 @@ TEST_F(PhysicsTest, ANewSceneStartsWithAnEmptyWorldAndKeepsGravity) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerCollidersTestComponents(ComponentRegistry& registry) {
+  addTestComponent<Recorder>(registry, "Recorder");
+}
+}  // namespace somnia::testing

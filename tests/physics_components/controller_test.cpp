@@ -1,4 +1,5 @@
 #include "physics_components/physics_fixture.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace testing {
@@ -13,7 +14,6 @@ class Walker : public Component {
   static void describe(TypeBuilder<Walker>& t) { t.field("velocity", &Walker::velocity); }
   Ref<CharacterController> controller;
 };
-SOMNIA_COMPONENT(Walker);
 
 }  // namespace testing
 
@@ -126,3 +126,9 @@ TEST_F(ControllerTest, TriggersSeeTheControllerAsACollider) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerControllerTestComponents(ComponentRegistry& registry) {
+  addTestComponent<Walker>(registry, "Walker");
+}
+}  // namespace somnia::testing

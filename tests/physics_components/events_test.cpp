@@ -1,22 +1,21 @@
 #include "physics_components/physics_fixture.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace testing {
 
 // Switches off whatever enters its trigger, from inside the event.
-class Disarmer : public Component {
+class Disarmer : public Component, public ITriggerHandler {
  public:
   void onTriggerEnter(Collider& other) override { other.setEnabled(false); }
   static void describe(TypeBuilder<Disarmer>&) {}
 };
-SOMNIA_COMPONENT(Disarmer);
 
-class Thrower : public Component {
+class Thrower : public Component, public ITriggerHandler {
  public:
   void onTriggerEnter(Collider&) override { throw EngineFailure("no entry"); }
   static void describe(TypeBuilder<Thrower>&) {}
 };
-SOMNIA_COMPONENT(Thrower);
 
 }  // namespace testing
 
@@ -132,7 +131,7 @@ TEST_F(TriggerTest, HandlersMaySwitchOffTheVisitorOrFailWithoutStoppingTheOthers
   Recorder& after = recorder(*zone);
   moveVisitor({0, 0, 0});
   steps(3);
-  EXPECT_TRUE(capture.contains("Failure in Thrower.onTriggerEnter of \"Zone\": no entry"));
+  EXPECT_TRUE(capture.contains("Failure in Test_Thrower.onTriggerEnter of \"Zone\": no entry"));
   EXPECT_THAT(zoneLog->seen, ElementsAre("enter Ball", "exit Ball"));
   EXPECT_THAT(after.seen, ElementsAre("exit Ball")) << "the disarmer ran before it heard of the entry";
   EXPECT_THAT(visitorLog->seen, ElementsAre("exit Zone"));
@@ -172,3 +171,10 @@ TEST_F(PhysicsTest, CollisionsReportTheOtherSideAndATriggerSwitchLetsThrough) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerEventsTestComponents(ComponentRegistry& registry) {
+  addTestComponent<Disarmer>(registry, "Disarmer");
+  addTestComponent<Thrower>(registry, "Thrower");
+}
+}  // namespace somnia::testing

@@ -37,7 +37,7 @@ objects:
 class NavigationTest : public PhysicsTest {
  protected:
   NavigationTest() {
-    loadScene(kYardScene);
+    startScene(kYardScene);
     nurse = scene().find("Nurse");
     agent = nurse->getComponent<NavMeshAgent>();
   }
@@ -102,6 +102,16 @@ TEST_F(NavigationTest, TheAgentTurnsTowardsWhereItWalksAndFollowsATeleport) {
   EXPECT_LT(glm::distance(agent->nextPosition(), Vec3(-8, 0, 8)), 0.3f);
   frames(300, 1.0f / 30);
   EXPECT_LT(glm::distance(at(), Vec3(8, 0, -5)), 0.3f) << "walking on to its destination from there";
+}
+
+TEST_F(NavigationTest, AnIdleAgentLeavesItsObjectWhereSomethingElsePutsIt) {
+  nurse->transform().setPosition({-8, 0.5f, 8});  // above the mesh, as a character controller on a step
+  frames(5, 1.0f / 30);
+  EXPECT_EQ(at(), Vec3(-8, 0.5f, 8)) << "not pulled down onto the mesh";
+  EXPECT_LT(glm::distance(agent->nextPosition(), Vec3(-8, 0, 8)), 0.3f) << "the agent follows";
+  ASSERT_TRUE(agent->setDestination({8, 0, 8}));
+  frames(300, 1.0f / 30);
+  EXPECT_LT(glm::distance(at(), Vec3(8, 0, 8)), 0.3f) << "walking, it moves the object again";
 }
 
 TEST_F(NavigationTest, SamplePositionFindsTheMeshNearby) {

@@ -4,20 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_fixture.h"
 #include "platform/physics/components/character_controller.h"
 #include "platform/physics/components/collider.h"
 #include "platform/physics/components/nav_mesh.h"
 #include "platform/physics/components/physics.h"
+#include "platform/physics/components/physics_events.h"
 #include "platform/physics/components/rigidbody.h"
 #include "platform/physics/components/tween.h"
 #include "platform/scene_file/scene_file.h"
+#include "support/engine_test.h"
 
 namespace somnia::testing {
 
 // Writes down every physics callback its object receives, as "enter Other", "stay Other", "exit Other",
 // "collide Other", "part Other".
-class Recorder : public Component {
+class Recorder : public Component, public ITriggerHandler, public ICollisionHandler {
  public:
   std::vector<std::string> seen;
   Collision lastCollision;
@@ -69,10 +70,6 @@ class PhysicsTest : public EngineTest {
   std::string hitName(Vec3 origin, Vec3 direction, QueryTriggers triggers = QueryTriggers::Hit) {
     auto hit = ray(origin, direction, Physics::kInfinity, triggers);
     return hit ? hit->colliderObject().name() : "nothing";
-  }
-
-  void loadScene(const std::string& text) {
-    engine.startScene(loadSceneText(engine.assets(), text, "test.yaml", "test", 0));
   }
 };
 

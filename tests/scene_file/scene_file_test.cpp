@@ -6,6 +6,8 @@
 
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
+#include "support/temp_folder.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
@@ -43,20 +45,15 @@ class Probe : public Component {
         .field("note", &Probe::note);
   }
 };
-SOMNIA_COMPONENT(Probe);
 
 // A content folder of its own, with prefabs and assets written by each test.
 class SceneFileTest : public ::testing::Test {
  protected:
-  SceneFileTest() : root(std::filesystem::temp_directory_path() / ("somnia-scene-" + std::to_string(::getpid()))), assets(root) {
-    std::filesystem::create_directories(root / "prefabs");
+  SceneFileTest() : assets(content.path()) {
+    std::filesystem::create_directories(content / "prefabs");
     write("notes/hello.txt", "hello");
   }
-  ~SceneFileTest() override { std::filesystem::remove_all(root); }
-  void write(const std::string& rel, const std::string& text) {
-    std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel) << text;
-  }
+  void write(const std::string& rel, const std::string& text) { content.write(rel, text); }
   std::unique_ptr<Scene> load(const std::string& text) { return loadSceneText(assets, text, "test.yaml", "test", 0); }
   std::string errorOf(const std::string& text) {
     try {
@@ -66,7 +63,8 @@ class SceneFileTest : public ::testing::Test {
     }
     return "no error";
   }
-  std::filesystem::path root;
+  testing::TempFolder content{"somnia-scene"};
+  const std::filesystem::path& root = content.path();
   AssetLibrary assets;
 };
 
@@ -80,7 +78,7 @@ objects:
     position: [1, 2, 3]
     rotation: [30, 0, 0]
     components:
-      - type: Probe
+      - type: Test_Probe
         enabled: false
         flag: true
         count: 7
@@ -91,14 +89,14 @@ objects:
         turn: [0, 90, 0]
         mode: Fast
         target: {ref: b}
-        peer: {ref: b, component: Probe}
+        peer: {ref: b, component: Test_Probe}
         targets: [{ref: a}, {path: "B/C"}]
         weights: [1, 2.5]
         note: notes/hello.txt
   - name: B
     id: b
     active: false
-    components: [{type: Probe}]
+    components: [{type: Test_Probe}]
     children:
       - name: C
 )");
@@ -133,13 +131,13 @@ TEST_F(SceneFileTest, PrefabOverridesApply) {
 object:
   name: Button
   components:
-    - type: Probe
+    - type: Test_Probe
       label: from prefab
       target: {ref: fill}
   children:
     - name: Fill
       id: fill
-      components: [{type: Probe, count: 1}]
+      components: [{type: Test_Probe, count: 1}]
 )");
   auto scene = load(R"(
 objects:
@@ -148,10 +146,10 @@ objects:
     name: NewGame
     position: [0, 1, 0]
     overrides:
-      - components: [{type: Probe, label: new game, peer: {ref: second, path: Fill}}]
+      - components: [{type: Test_Probe, label: new game, peer: {ref: second, path: Fill}}]
       - path: Fill
         active: false
-        components: [{type: Probe, count: 9}]
+        components: [{type: Test_Probe, count: 9}]
   - prefab: prefabs/button.yaml
     id: second
 )");
@@ -175,6 +173,33 @@ struct BrokenCase {
   const char* error;
 };
 
+// Notes, per component, the fields each scene entry set.
+class Given : public Component {
+ public:
+  float a = 0, b = 0;
+  std::vector<std::vector<std::string>> loads;
+  static void describe(TypeBuilder<Given>& t) {
+    t.field("a", &Given::a).field("b", &Given::b).afterLoad([](Given& self, const std::vector<std::string>& given) {
+      self.loads.push_back(given);
+    });
+  }
+};
+
+TEST_F(SceneFileTest, TheHookAfterLoadingHearsTheFieldsEachEntrySet) {
+  write("prefabs/given.yaml", "object:\n  name: G\n  components: [{type: Test_Given, a: 1}]\n");
+  auto scene = load(R"(
+objects:
+  - prefab: prefabs/given.yaml
+    overrides:
+      - components: [{type: Test_Given, b: 2, enabled: true}]
+  - name: Plain
+    components: [{type: Test_Given}]
+)");
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(scene->roots()[0]->getComponent<Given>()->loads, (std::vector<Names>{{"a"}, {"b"}}));
+  EXPECT_TRUE(scene->roots()[1]->getComponent<Given>()->loads.empty()) << "no fields, no call";
+}
+
 TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
   write("prefabs/a.yaml", "object:\n  name: A\n  children:\n    - prefab: prefabs/b.yaml\n");
   write("prefabs/b.yaml", "object:\n  name: B\n  children:\n    - prefab: prefabs/a.yaml\n");
@@ -182,20 +207,20 @@ TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
       {"syntax", "objects:\n  - name: [unclosed\n", "test.yaml:3:1: "},
       {"unknown type", "objects:\n  - name: A\n    components:\n      - type: Nope\n",
        "test.yaml:4:15: objects[0].components[0].type: unknown component type \"Nope\""},
-      {"unknown parameter", "objects:\n  - components:\n      - type: Probe\n        sped: 2\n",
-       "test.yaml:4:9: objects[0].components[0].sped: unknown parameter of Probe (it has flag, count, speed, label, tint, "
+      {"unknown parameter", "objects:\n  - components:\n      - type: Test_Probe\n        sped: 2\n",
+       "test.yaml:4:9: objects[0].components[0].sped: unknown parameter of Test_Probe (it has flag, count, speed, label, tint, "
        "offset, turn, mode, target, peer, targets, weights, note)"},
-      {"wrong type", "objects:\n  - components:\n      - type: Probe\n        count: [1]\n",
+      {"wrong type", "objects:\n  - components:\n      - type: Test_Probe\n        count: [1]\n",
        "test.yaml:4:16: objects[0].components[0].count: expected an integer, got a list"},
-      {"float for int", "objects:\n  - components:\n      - type: Probe\n        count: 1.5\n",
+      {"float for int", "objects:\n  - components:\n      - type: Test_Probe\n        count: 1.5\n",
        "test.yaml:4:16: objects[0].components[0].count: expected an integer, got \"1.5\""},
-      {"bad enum", "objects:\n  - components:\n      - type: Probe\n        mode: Medium\n",
+      {"bad enum", "objects:\n  - components:\n      - type: Test_Probe\n        mode: Medium\n",
        "test.yaml:4:15: objects[0].components[0].mode: expected one of Off, Slow, Fast, got \"Medium\""},
-      {"dangling reference", "objects:\n  - components:\n      - type: Probe\n        target: {ref: ghost}\n",
+      {"dangling reference", "objects:\n  - components:\n      - type: Test_Probe\n        target: {ref: ghost}\n",
        "test.yaml:4:23: objects[0].components[0].target: no object with id \"ghost\" in test.yaml"},
-      {"missing component on target", "objects:\n  - id: a\n    components:\n      - type: Probe\n        peer: {ref: b}\n  - id: b\n",
-       "test.yaml:5:15: objects[0].components[0].peer: object \"GameObject\" has no component Probe"},
-      {"missing asset", "objects:\n  - components:\n      - type: Probe\n        note: notes/none.txt\n",
+      {"missing component on target", "objects:\n  - id: a\n    components:\n      - type: Test_Probe\n        peer: {ref: b}\n  - id: b\n",
+       "test.yaml:5:15: objects[0].components[0].peer: object \"GameObject\" has no component Test_Probe"},
+      {"missing asset", "objects:\n  - components:\n      - type: Test_Probe\n        note: notes/none.txt\n",
        "test.yaml:4:15: objects[0].components[0].note: missing asset \"notes/none.txt\""},
       {"missing prefab", "objects:\n  - prefab: prefabs/none.yaml\n",
        "test.yaml:2:13: objects[0].prefab: missing prefab: missing file prefabs/none.yaml"},
@@ -206,7 +231,7 @@ TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
        "overrides, position, prefab, rotation, scale, tag)"},
       {"duplicate id", "objects:\n  - id: x\n  - id: x\n", "test.yaml:3:9: objects[1].id: the id \"x\" is used twice"},
       {"layer out of range", "objects:\n  - layer: 40\n", "test.yaml:2:12: objects[0].layer: layer must be 0 to 31, got 40"},
-      {"asset path escaping", "objects:\n  - components:\n      - type: Probe\n        note: ../secret.txt\n",
+      {"asset path escaping", "objects:\n  - components:\n      - type: Test_Probe\n        note: ../secret.txt\n",
        "test.yaml:4:15: objects[0].components[0].note: asset path \"../secret.txt\" must be relative to the content folder"},
       {"object containing itself", "objects: &o\n  - children: *o\n",
        "test.yaml:2:5: objects[0].children[0]: this object contains itself (through a YAML alias)"},
@@ -222,25 +247,35 @@ TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
     bomb += "]}\n";
   }
   EXPECT_THAT(errorOf(bomb), ::testing::HasSubstr("the scene has more than 200000 objects"));
+  // A value that aliases multiply, or that nests without end, is refused before it is read.
+  std::string values = "objects:\n  - components:\n      - type: Test_Probe\n        weights: [&v0 [1, 1, 1, 1, 1, 1, 1, 1, 1, 1]";
+  for (int level = 1; level <= 7; ++level) {
+    values += ", &v" + std::to_string(level) + " [";
+    for (int i = 0; i < 10; ++i) values += (i ? ", *v" : "*v") + std::to_string(level - 1);
+    values += "]";
+  }
+  EXPECT_THAT(errorOf(values + "]\n"), ::testing::StartsWith("test.yaml:4:18: objects[0].components[0].weights: the value is too large"));
+  const std::string deep = "objects:\n  - components:\n      - type: Test_Probe\n        weights: " + std::string(300, '[') + std::string(300, ']') + "\n";
+  EXPECT_THAT(errorOf(deep), ::testing::HasSubstr("objects[0].components[0].weights: the value is nested too deeply"));
 }
 
 TEST_F(SceneFileTest, NumbersMustBeFiniteDecimals) {
   const BrokenCase cases[] = {
-      {"nan", "objects:\n  - components:\n      - type: Probe\n        speed: nan\n",
+      {"nan", "objects:\n  - components:\n      - type: Test_Probe\n        speed: nan\n",
        "test.yaml:4:16: objects[0].components[0].speed: expected a finite number, got \"nan\""},
-      {"YAML's .nan", "objects:\n  - components:\n      - type: Probe\n        speed: .NaN\n",
+      {"YAML's .nan", "objects:\n  - components:\n      - type: Test_Probe\n        speed: .NaN\n",
        "test.yaml:4:16: objects[0].components[0].speed: expected a finite number, got \".NaN\""},
       {"inf in a vector", "objects:\n  - position: [-inf, 0, 0]\n",
        "test.yaml:2:16: objects[0].position: expected a finite number, got \"-inf\""},
       {"beyond a float", "objects:\n  - position: [1e39, 0, 0]\n",
        "test.yaml:2:16: objects[0].position: the number \"1e39\" is out of range"},
       {"hexadecimal", "objects:\n  - scale: [0x10, 1, 1]\n", "test.yaml:2:13: objects[0].scale: expected a number, got \"0x10\""},
-      {"colour component", "objects:\n  - components:\n      - type: Probe\n        tint: [1, nan, 0]\n",
+      {"colour component", "objects:\n  - components:\n      - type: Test_Probe\n        tint: [1, nan, 0]\n",
        "test.yaml:4:19: objects[0].components[0].tint: expected a finite number, got \"nan\""},
   };
   for (const auto& c : cases) EXPECT_THAT(errorOf(c.text), ::testing::StartsWith(c.error)) << c.what;
   // Plain forms still read, and a value too small for a float is zero.
-  auto scene = load("objects:\n  - position: [+2, -0.5, 1e-50]\n    components: [{type: Probe, speed: 2E2}]\n");
+  auto scene = load("objects:\n  - position: [+2, -0.5, 1e-50]\n    components: [{type: Test_Probe, speed: 2E2}]\n");
   EXPECT_EQ(scene->roots()[0]->transform().localPosition(), Vec3(2, -0.5f, 0));
   EXPECT_FLOAT_EQ(scene->roots()[0]->getComponent<Probe>()->speed, 200.0f);
 }
@@ -288,7 +323,7 @@ TEST_F(SceneFileTest, FilesAreRegularBoundedAndInsideTheContentFolder) {
       {"a device outside", "objects: [{prefab: prefabs/zero.yaml}]\n", "leads outside the content folder (to /dev/zero)"},
       {"too large", "objects: [{prefab: prefabs/huge.yaml}]\n", "a prefab file may hold at most 1 MiB, this one has 1048599 bytes"},
       {"a link out", "objects: [{prefab: prefabs/linked.yaml}]\n", "the path \"prefabs/linked.yaml\" leads outside the content folder"},
-      {"an asset through a linked folder", "objects:\n  - components: [{type: Probe, note: notes/away/secret.txt}]\n",
+      {"an asset through a linked folder", "objects:\n  - components: [{type: Test_Probe, note: notes/away/secret.txt}]\n",
        "the path \"notes/away/secret.txt\" leads outside the content folder"},
   };
   for (const auto& c : cases) EXPECT_THAT(errorOf(c.text), ::testing::HasSubstr(c.error)) << c.what;
@@ -361,3 +396,10 @@ TEST_F(SceneFileTest, EngineKeepsTheCurrentSceneWhenALoadFails) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerSceneFileTestComponents(ComponentRegistry& registry) {
+  addTestComponent<Probe>(registry, "Probe");
+  addTestComponent<Given>(registry, "Given");
+}
+}  // namespace somnia::testing

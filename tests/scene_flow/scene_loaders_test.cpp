@@ -6,30 +6,15 @@
 #include "platform/store/settings_store.h"
 #include "progress/settings_keys.h"
 #include "scene_flow/scene_loaders.h"
+#include "support/empty_scenes.h"
+#include "support/engine_test.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
 
-// Scenes made empty on demand, in one step each, counting how many builds were begun.
-class EmptyScenes : public SceneSource {
- public:
-  int* begun;
-  explicit EmptyScenes(int* counter) : begun(counter) {}
-  std::unique_ptr<SceneBuild> begin(Engine&, const BuildScene& entry, int index) override {
-    ++*begun;
-    struct Build : SceneBuild {
-      std::string name;
-      int index, steps = 0;
-      float step() override { return ++steps >= 3 ? 0.9f : 0.3f * steps; }
-      bool done() const override { return steps >= 3; }
-      std::unique_ptr<Scene> take() override { return std::make_unique<Scene>(name, index); }
-    };
-    auto b = std::make_unique<Build>();
-    b->name = entry.name;
-    b->index = index;
-    return b;
-  }
-};
+using testing::EmptyScenes;
+using testing::EngineTest;
 
 const char* kCatalogue[] = {"splash", "tutorial", "02_Beach_MainMenu", "chapitres", "filters", "gameplay",
                             "Loading_03_intro", "03_Scene_Intro", "03_1_Alice", "Loading_04_course_poursuite",
@@ -37,16 +22,15 @@ const char* kCatalogue[] = {"splash", "tutorial", "02_Beach_MainMenu", "chapitre
                             "05_1_Aeration_Prison", "Loading_05_aeration", "05_Aeration_Prison", "Loading_06_ascenseur",
                             "06_Ascenseur", "Loading_07_egout", "07_Egout", "08_reveil_fin", "start"};
 
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public EngineTest {
  protected:
-  LoaderTest() : capture(engine.log()) {
-    engine.setSettings(SettingsStore::openInMemory());
+  LoaderTest() {
     BuildList list;
     for (const char* name : kCatalogue) list.scenes.push_back({name, "", {}});
     list.scenes[11].aliases = {"04_course_poursuite"};
     list.scenes[19].aliases = {"07_egout"};
     engine.setBuildList(list);
-    engine.setSceneSource(std::make_unique<EmptyScenes>(&builds));
+    engine.setSceneSource(std::make_unique<EmptyScenes>(3, &builds));
     engine.startScene("start");
     builds = 0;
   }
@@ -65,8 +49,6 @@ class LoaderTest : public ::testing::Test {
     return -1;
   }
   SettingsStore& store() { return engine.settings(); }
-  Engine engine;
-  LogCapture capture;
   int builds = 0;
 };
 
@@ -218,7 +200,6 @@ class Requester : public Component {
   }
   static void describe(TypeBuilder<Requester>&) {}
 };
-SOMNIA_COMPONENT(Requester);
 
 class Counter : public Component {
  public:
@@ -226,7 +207,6 @@ class Counter : public Component {
   void update() override { ++updates; }
   static void describe(TypeBuilder<Counter>&) {}
 };
-SOMNIA_COMPONENT(Counter);
 
 TEST_F(LoaderTest, AnImmediateLoadTakesEffectAtTheEndOfTheFrame) {
   engine.scene().createObject("A").addComponent<Requester>();
@@ -253,3 +233,10 @@ TEST_F(LoaderTest, BackgroundLoadHoldsAtNinetyPercentUntilReleased) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerSceneLoadersTestComponents(ComponentRegistry& registry) {
+  addTestComponent<Requester>(registry, "Requester");
+  addTestComponent<Counter>(registry, "Counter");
+}
+}  // namespace somnia::testing

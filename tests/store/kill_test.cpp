@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/store/settings_store.h"
-#include "store/temp_dir.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -56,7 +56,7 @@ int checkOneSave(const SettingsStore& store) {
 }
 
 TEST(SettingsStoreKill, EveryKillLeavesTheLastCompletedSave) {
-  test::TempDir dir;
+  somnia::testing::TempFolder dir;
   const fs::path file = dir / "settings.db";
   const fs::path progress = dir / "progress";
   const unsigned seed = std::random_device{}();

@@ -22,13 +22,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "store/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace somnia {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::HasSubstr;
+using ::testing::HasSubstr;
 using Value = SettingsStore::Value;
 
 std::string readBytes(const fs::path& file) {
@@ -87,8 +87,9 @@ std::string show(const Value& value) {
 // --- Behaviour shared by file and in-memory stores -------------------------------------------
 
 enum class Where { Memory, File };
+void PrintTo(Where w, std::ostream* os) { *os << (w == Where::Memory ? "Memory" : "File"); }
 
-class SettingsStoreBehaviour : public testing::TestWithParam<Where> {
+class SettingsStoreBehaviour : public ::testing::TestWithParam<Where> {
  protected:
   void SetUp() override { store_ = open(); }
 
@@ -116,11 +117,11 @@ class SettingsStoreBehaviour : public testing::TestWithParam<Where> {
     check(saveAndReopen());
   }
 
-  test::TempDir dir_;
+  somnia::testing::TempFolder dir_;
   std::unique_ptr<SettingsStore> store_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Both, SettingsStoreBehaviour, testing::Values(Where::Memory, Where::File),
+INSTANTIATE_TEST_SUITE_P(Both, SettingsStoreBehaviour, ::testing::Values(Where::Memory, Where::File),
                          [](const auto& info) { return info.param == Where::Memory ? "Memory" : "File"; });
 
 TEST_P(SettingsStoreBehaviour, AbsentKeysReadAsDefaults) {
@@ -226,9 +227,9 @@ TEST_P(SettingsStoreBehaviour, TheLastWriteBeforeASaveWins) {
 
 // --- Files ---------------------------------------------------------------------------------
 
-class SettingsStoreFile : public testing::Test {
+class SettingsStoreFile : public ::testing::Test {
  protected:
-  test::TempDir dir_;
+  somnia::testing::TempFolder dir_;
   fs::path file_ = dir_ / "settings.db";
 };
 
@@ -350,7 +351,7 @@ TEST_F(SettingsStoreFile, FilesThatAreNotStoresAreRefusedAndLeftAlone) {
   };
   for (const NotAStoreCase& test : cases) {
     SCOPED_TRACE(test.name);
-    test::TempDir dir;
+    somnia::testing::TempFolder dir;
     const fs::path file = dir / "settings.db";
     test.make(file);
     const std::string bytes = readBytes(file);
@@ -391,7 +392,7 @@ TEST_F(SettingsStoreFile, AForeignWriteAheadLogNeverChangesTheStore) {
     store->setInt("tutorial", 1);
     store->save();
   }
-  test::TempDir other;
+  somnia::testing::TempFolder other;
   writeWithLogLeftBehind(other / "scores.db", "CREATE TABLE scores (name TEXT); INSERT INTO scores VALUES ('x');", file_);
   const auto before = snapshot(dir_.path());
   ASSERT_TRUE(before.count("settings.db-wal"));
@@ -410,7 +411,7 @@ TEST_F(SettingsStoreFile, AForeignWriteAheadLogNeverChangesTheStore) {
 }
 
 TEST_F(SettingsStoreFile, OurOwnLogLeftByAKilledRunIsKept) {
-  test::TempDir killed;
+  somnia::testing::TempFolder killed;
   const fs::path copy = killed / "settings.db";
   {
     auto store = SettingsStore::open(file_);
@@ -521,7 +522,7 @@ TEST(SettingsStoreDefaultPath, FollowsTheDataFolderRules) {
       EXPECT_EQ(path, test.expected);
     } else {
       EXPECT_TRUE(path.is_absolute()) << path;
-      EXPECT_THAT(path.string(), testing::EndsWith("/.local/share/somnia/settings.db"));
+      EXPECT_THAT(path.string(), ::testing::EndsWith("/.local/share/somnia/settings.db"));
     }
   }
 }

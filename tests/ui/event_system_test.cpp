@@ -1,5 +1,6 @@
 // Pointer events through the event system: ray casts, bubbling, move processing, press and click, drags,
 // canvas groups, selection and submit, and a game's own input module in place of the standard one.
+#include "support/test_areas.h"
 #include "ui_fixture.h"
 
 namespace somnia::testing {
@@ -202,7 +203,6 @@ class CentrePointerModule : public PointerInputModule {
   }
   static void describe(TypeBuilder<CentrePointerModule>&) {}
 };
-SOMNIA_COMPONENT(CentrePointerModule);
 
 TEST_F(EventSystemTest, AGameModuleOnTheEventSystemReplacesTheStandardPointer) {
   GameObject& es = *scene().find("EventSystem");
@@ -227,4 +227,10 @@ TEST_F(EventSystemTest, AGameModuleOnTheEventSystemReplacesTheStandardPointer) {
 }
 
 }  // namespace
+}  // namespace somnia::testing
+
+namespace somnia::testing {
+void registerEventSystemTestComponents(ComponentRegistry& registry) {
+  addTestComponent<CentrePointerModule>(registry, "CentrePointerModule");
+}
 }  // namespace somnia::testing

@@ -2,6 +2,7 @@
 // code callbacks beside them, failures of single calls, and the errors a scene file gets for bad entries.
 #include "platform/scene_file/scene_file.h"
 #include "platform/ui/event_trigger.h"
+#include "support/test_areas.h"
 #include "ui_fixture.h"
 
 namespace somnia::testing {
@@ -18,7 +19,6 @@ class MessageLog : public Component {
   void say(const MessageArg& a) { journal.push_back(gameObject().name() + " say " + a.describe()); }
   static void describe(TypeBuilder<MessageLog>& t) { t.message("open", &MessageLog::open).message("say", &MessageLog::say); }
 };
-SOMNIA_COMPONENT(MessageLog);
 
 const char* const kScene = R"(
 objects:
@@ -59,7 +59,7 @@ objects:
             onClick: [{target: {ref: lamp}, method: open}, {target: {ref: lamp}, method: shout}]
   - name: Lamp
     id: lamp
-    components: [{type: MessageLog}]
+    components: [{type: Test_MessageLog}]
   - name: Gone
     id: gone
 )";
@@ -139,4 +139,10 @@ TEST_F(EventTriggerTest, BadEntriesAreSceneFileErrorsWithTheirPlace) {
 }
 
 }  // namespace
+}  // namespace somnia::testing
+
+namespace somnia::testing {
+void registerEventTriggerTestComponents(ComponentRegistry& registry) {
+  addTestComponent<MessageLog>(registry, "MessageLog");
+}
 }  // namespace somnia::testing

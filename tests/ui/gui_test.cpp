@@ -1,6 +1,7 @@
 // Immediate-mode drawing: what the recording backend sees, the GUI matrix, buttons pressed by the pointer
 // and by input timelines.
 #include "platform/input/input_timeline.h"
+#include "support/test_areas.h"
 #include "ui_fixture.h"
 
 namespace somnia::testing {
@@ -21,7 +22,6 @@ class GuiScript : public Component {
   }
   static void describe(TypeBuilder<GuiScript>&) {}
 };
-SOMNIA_COMPONENT(GuiScript);
 
 class GuiTest : public UiTest {
  protected:
@@ -137,7 +137,7 @@ TEST_F(GuiTest, CallsOutsideTheGuiPassAreRefusedAndLogged) {
   GuiScript& s = script(nullptr);
   s.onUpdate = [] { Gui::label({0, 0, 10, 10}, "too early"); };
   frames();
-  EXPECT_EQ(capture.count("Failure in GuiScript.update of \"Script\": Gui calls are only allowed inside onGUI"), 1u);
+  EXPECT_EQ(capture.count("Failure in Test_GuiScript.update of \"Script\": Gui calls are only allowed inside onGUI"), 1u);
   EXPECT_FALSE(Gui::inPass());
 }
 
@@ -211,4 +211,10 @@ TEST_F(GuiTest, TimelinesRefuseAGuiPressWithoutText) {
 }
 
 }  // namespace
+}  // namespace somnia::testing
+
+namespace somnia::testing {
+void registerGuiTestComponents(ComponentRegistry& registry) {
+  addTestComponent<GuiScript>(registry, "GuiScript");
+}
 }  // namespace somnia::testing

@@ -2,6 +2,8 @@
 // caster. The physics world is stood in for by spheres, so that these tests see only the pointer's rules.
 #include "platform/physics/components/collider.h"
 #include "platform/physics/components/rigidbody.h"
+#include "platform/ui/mouse_handler.h"
+#include "support/test_areas.h"
 #include "ui_fixture.h"
 
 namespace somnia::testing {
@@ -10,7 +12,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class MouseLog : public Component {
+class MouseLog : public Component, public IMouseHandler {
  public:
   void onMouseEnter() override { note("enter"); }
   void onMouseExit() override { note("exit"); }
@@ -20,7 +22,6 @@ class MouseLog : public Component {
   void note(const char* what) { EventLog::journal.push_back(gameObject().name() + ":mouse " + what); }
   static void describe(TypeBuilder<MouseLog>&) {}
 };
-SOMNIA_COMPONENT(MouseLog);
 
 class WorldPointerTest : public UiTest {
  protected:
@@ -195,4 +196,10 @@ TEST_F(PhysicsPointerTest, ThePhysicsRaycasterFindsTheCollidersOwnObject) {
 }
 
 }  // namespace
+}  // namespace somnia::testing
+
+namespace somnia::testing {
+void registerPointerMessagesTestComponents(ComponentRegistry& registry) {
+  addTestComponent<MouseLog>(registry, "MouseLog");
+}
 }  // namespace somnia::testing

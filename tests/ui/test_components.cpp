@@ -1,6 +1,12 @@
+#include "support/test_areas.h"
 #include "ui_fixture.h"
 
 namespace somnia::testing {
-SOMNIA_COMPONENT(EventLog);
-SOMNIA_COMPONENT(DragLog);
+}  // namespace somnia::testing
+
+namespace somnia::testing {
+void registerUiTestComponents(ComponentRegistry& registry) {
+  addTestComponent<EventLog>(registry, "EventLog");
+  addTestComponent<DragLog>(registry, "DragLog");
+}
 }  // namespace somnia::testing

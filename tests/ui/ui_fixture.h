@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/engine.h"
 #include "platform/core/registry.h"
-#include "platform/store/settings_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/execute_events.h"
@@ -17,6 +15,7 @@
 #include "platform/ui/pointer_messages.h"
 #include "platform/ui/raycasters.h"
 #include "platform/ui/ui_module.h"
+#include "support/engine_test.h"
 
 namespace somnia::testing {
 
@@ -49,11 +48,10 @@ class DragLog : public Component, public IBeginDragHandler, public IDragHandler,
   static void describe(TypeBuilder<DragLog>&) {}
 };
 
-class UiTest : public ::testing::Test {
+// The shared engine fixture with a scripted pointer.
+class UiTest : public EngineTest {
  protected:
-  UiTest() : capture(engine.log()) {
-    engine.setSettings(SettingsStore::openInMemory());
-    engine.startScene(std::make_unique<Scene>("test", 0));
+  UiTest() {
     engine.inputSource = [this](Input& in) {
       in.setPointerPosition(pointer);
       in.setPointerHeld(held);
@@ -62,12 +60,8 @@ class UiTest : public ::testing::Test {
   }
   ~UiTest() override { EventLog::journal.clear(); }
 
-  Scene& scene() { return engine.scene(); }
   UiModule& ui() { return *engine.module<UiModule>(); }
-  GameObject& object(const std::string& name, GameObject* parent = nullptr) { return scene().createObject(name, parent); }
-  void frames(int n = 1, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < n; ++i) engine.runFrame(dt);
-  }
+  void frames(int n = 1, float dt = 1.0f / 60.0f) { EngineTest::frames(n, dt); }
   std::vector<std::string> take() { return std::exchange(EventLog::journal, {}); }
 
   // An overlay canvas with a graphic ray caster covering the 1280 x 720 screen.
@@ -106,8 +100,6 @@ class UiTest : public ::testing::Test {
     return {0, 0};
   }
 
-  Engine engine;
-  LogCapture capture;
   Vec2 pointer{-100, -100};
   bool held = false;
 };

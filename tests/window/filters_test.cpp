@@ -9,6 +9,14 @@ namespace {
 using testing::Picture;
 using testing::WindowTest;
 
+// Pixels in pure green, the ink colour the tests give the comics look.
+int greenInk(const Picture& p) {
+  int n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) n += p.at(x, y).g > 0.9f && p.at(x, y).r < 0.1f;
+  return n;
+}
+
 class FiltersTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -38,8 +46,8 @@ TEST_F(FiltersTest, EachFilterChangesThePictureAndSwitchingItOffRestoresIt) {
   Picture plain = frame();
   GameObject& head = find("Head");
   for (const CameraFilterKind& kind : cameraFilterKinds()) {
-    SCOPED_TRACE(kind.typeName);
-    auto& filter = static_cast<CameraFilter&>(head.addComponent(kind.typeName));
+    SCOPED_TRACE(kind.type);
+    auto& filter = static_cast<CameraFilter&>(head.addComponent(kind.type));
     Picture filtered = frame(0.25f);  // a quarter second on, so that moving looks have moved
     EXPECT_GT(filtered.difference(plain), 0.01) << "a measurable change";
     EXPECT_EQ(1, renderer->stats().filterPasses);
@@ -62,24 +70,52 @@ TEST_F(FiltersTest, HorrorAndComicsLooksFollowTheirParameters) {
 
   auto& comics = static_cast<CameraFilter&>(find("Head").addComponent("ComicsFilter"));
   comics.setColor("inkColor", Color(0, 1, 0, 1));
-  Picture inked = frame();
-  int ink = 0;
-  for (int y = 0; y < inked.height; ++y)
-    for (int x = 0; x < inked.width; ++x) ink += inked.at(x, y).g > 0.9f && inked.at(x, y).r < 0.1f;
-  EXPECT_GT(ink, 100) << "edges in the ink colour";
-  EXPECT_EQ(0, [&] {
-    int n = 0;
-    for (int y = 0; y < plain.height; ++y)
-      for (int x = 0; x < plain.width; ++x) n += plain.at(x, y).g > 0.9f && plain.at(x, y).r < 0.1f;
-    return n;
-  }());
+  EXPECT_GT(greenInk(frame()), 100) << "edges in the ink colour";
+  EXPECT_EQ(0, greenInk(plain));
 }
 
+// Light labels on a dark panel stay light under the comics look: the ink outlines thin strokes from the
+// dark side instead of covering them.
+TEST_F(FiltersTest, ComicsKeepsThinLightStrokesLight) {
+  write("materials/white.yaml", "shader: unlit\ncolors:\n  _Color: [0.95, 0.95, 1]\n");
+  startScene(R"(
+objects:
+  - name: Head
+    tag: MainCamera
+    components:
+      - {type: Camera, fieldOfView: 60, clearFlags: SolidColor, backgroundColor: [0.1, 0.12, 0.2]}
+      - {type: ComicsFilter}
+  - name: Stroke
+    position: [0, 0, 3]
+    scale: [0.04, 1, 0.01]
+    components: [{type: MeshFilter, mesh: Cube}, {type: MeshRenderer, materials: [materials/white.yaml]}]
+)");
+  // The stroke is about 4 px wide: its middle column must stay light.
+  Picture p = frame();
+  float brightest = 0;
+  for (int x = kWidth / 2 - 3; x <= kWidth / 2 + 3; ++x) brightest = std::max(brightest, p.at(x, kHeight / 2).r);
+  EXPECT_GT(brightest, 0.6f);
+}
+
+// The comics look inks the edges it finds in pure green (and finds them all over the horror look's grain); the
+// horror look drains and tints whatever it is given. The order on the object decides which sees the other's work.
 TEST_F(FiltersTest, SeveralFiltersRunInTheirOrderOnTheObject) {
-  find("Head").addComponent("HorrorFilter");
-  find("Head").addComponent("VHSFilter");
-  frame();
+  GameObject& head = find("Head");
+  auto addComics = [&] { static_cast<CameraFilter&>(head.addComponent("ComicsFilter")).setColor("inkColor", Color(0, 1, 0, 1)); };
+  head.addComponent("HorrorFilter");
+  addComics();
+  const int inkedLast = greenInk(frame());
   EXPECT_EQ(2, renderer->stats().filterPasses);
+  EXPECT_GT(inkedLast, 100) << "horror, then comics: the ink is drawn last and stays pure";
+
+  for (auto& c : head.components())
+    if (dynamic_cast<CameraFilter*>(c.get())) c->destroy();
+  frame();
+  addComics();
+  head.addComponent("HorrorFilter");
+  const int inkedFirst = greenInk(frame());
+  EXPECT_EQ(2, renderer->stats().filterPasses);
+  EXPECT_LT(inkedFirst, inkedLast / 10) << "comics, then horror: the horror look drains the ink";
 }
 
 }  // namespace

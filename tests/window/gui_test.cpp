@@ -2,6 +2,7 @@
 #include "app/imgui_gui.h"
 #include "platform/core/registry.h"
 #include "platform/ui/ui_module.h"
+#include "support/test_areas.h"
 #include "window_fixture.h"
 
 namespace somnia {
@@ -20,19 +21,18 @@ class PopupForTest : public Component {
   bool pressed = false;
   static void describe(TypeBuilder<PopupForTest>&) {}
 };
-SOMNIA_COMPONENT(PopupForTest);
 
 class GuiTest : public WindowTest {
  protected:
   void SetUp() override {
-    backend = &installWindowUi(*engine->module<UiModule>(), *renderer);
+    backend = &installWindowUi(*engine.module<UiModule>(), *renderer);
     startScene(R"(
 objects:
   - name: Camera
     tag: MainCamera
     components: [{type: Camera, clearFlags: SolidColor, backgroundColor: [0, 0, 0]}]
   - name: Popup
-    components: [{type: PopupForTest}]
+    components: [{type: Test_PopupForTest}]
 )");
   }
   static float brightest(const Picture& p, int x0, int y0, int x1, int y1) {
@@ -68,7 +68,7 @@ TEST_F(GuiTest, APopupBoxAppearsWhereTheRecorderSaysItIs) {
 
 TEST_F(GuiTest, AButtonIsPressedWhenThePointerIsReleasedOverIt) {
   bool held = false;
-  engine->inputSource = [&](Input& in) {
+  engine.inputSource = [&](Input& in) {
     in.setPointerPosition({90, kHeight - 112.0f});  // inside "Okay", from the bottom left
     in.setPointerHeld(held);
   };
@@ -84,7 +84,7 @@ TEST_F(GuiTest, AButtonIsPressedWhenThePointerIsReleasedOverIt) {
 class CanvasTest : public WindowTest {
  protected:
   void SetUp() override {
-    installWindowUi(*engine->module<UiModule>(), *renderer);
+    installWindowUi(*engine.module<UiModule>(), *renderer);
     startScene(R"(
 objects:
   - name: Camera
@@ -135,3 +135,9 @@ TEST_F(CanvasTest, WorldAndScreenCanvasesAreDrawn) {
 
 }  // namespace
 }  // namespace somnia
+
+namespace somnia::testing {
+void registerGuiTestComponents(ComponentRegistry& registry) {
+  addTestComponent<PopupForTest>(registry, "PopupForTest");
+}
+}  // namespace somnia::testing

@@ -169,8 +169,9 @@ TEST_F(DeviceInputTest, TheSteppingKeyBobsTheAccelerationAroundOneG) {
     low = std::min(low, y);
     high = std::max(high, y);
   }
-  EXPECT_NEAR(-1.3f, low, 0.01f);
-  EXPECT_NEAR(-0.7f, high, 0.01f);
+  // Past the walking filters' limits (-1.3 and -0.7 g, which a step must cross strictly), far below a jump.
+  EXPECT_NEAR(-1.45f, low, 0.01f);
+  EXPECT_NEAR(-0.55f, high, 0.01f);
   key(SDL_SCANCODE_T, true);
   EXPECT_EQ(Vec3(0, -1, 0), step().acceleration()) << "the key switches it off again";
 }

@@ -177,6 +177,11 @@ bool AudioDeviceCore::beginVoice(SourceState& s, Voice& v, const std::shared_ptr
     v.cursor = offset;
     v.ended = false;
     fillStream(s, v, loopback ? kRenderChunkFrames : static_cast<int64_t>(kMixerAheadSeconds * frequency));
+    if (v.queue.empty() && v.stagedFrames > 0) {
+      v.playWhenQueued = true;  // the mixing thread starts it once its first blocks are filtered
+      v.active = true;
+      return true;
+    }
   } else {
     v.buffer = cachedBuffer(clip);
     if (!v.buffer) {
@@ -204,6 +209,9 @@ void AudioDeviceCore::stopVoice(Voice& v) {
   v.clip.reset();
   v.active = false;
   v.ended = false;
+  v.stagedFrames = 0;
+  v.playWhenQueued = false;
+  v.generation = nextGeneration++;
 }
 
 void AudioDeviceCore::destroyVoice(Voice& v) {
@@ -224,6 +232,22 @@ void AudioDeviceCore::startMain(SourceState& s) {
   beginVoice(s, s.main, s.clip, offset);
 }
 
+ALuint AudioDeviceCore::streamBuffer(Voice& v) {
+  ALuint id = 0;
+  if (!v.spare.empty()) {
+    id = v.spare.back();
+    v.spare.pop_back();
+    return id;
+  }
+  alGetError();
+  alGenBuffers(1, &id);
+  if (alGetError() != AL_NO_ERROR) {
+    error("out of stream buffers for '" + (v.clip ? v.clip->name() : std::string()) + "'");
+    return 0;
+  }
+  return id;
+}
+
 void AudioDeviceCore::fillStream(SourceState& s, Voice& v, int64_t aheadDeviceFrames) {
   ALint processed = 0;
   alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
@@ -235,7 +259,7 @@ void AudioDeviceCore::fillStream(SourceState& s, Voice& v, int64_t aheadDeviceFr
   }
   ALint offset = 0;
   alGetSourcei(v.source, AL_SAMPLE_OFFSET, &offset);
-  int64_t unplayed = -offset;
+  int64_t unplayed = -offset + v.stagedFrames;
   for (const QueuedBlock& block : v.queue) unplayed += block.frames;
 
   const AudioClip& clip = *v.clip;
@@ -245,11 +269,22 @@ void AudioDeviceCore::fillStream(SourceState& s, Voice& v, int64_t aheadDeviceFr
   const bool loop = v.isMain && s.loop;
   while (!v.ended && unplayed < want) {
     const int frames = static_cast<int>(std::min<int64_t>(kStreamBlockFrames, clip.frames() - v.cursor));
+    if (!loopback && v.isMain && s.filter) {
+      // The filter runs on the mixing thread without the lock, concurrently with the frame.
+      stageBlock(s, v, frames);
+      unplayed += frames;
+      v.cursor += frames;
+      if (v.cursor >= clip.frames()) {
+        v.cursor = 0;
+        v.ended = !loop;
+      }
+      continue;
+    }
     scratch.resize(static_cast<size_t>(frames * clip.channels()));
     clip.getData(scratch, v.cursor);
     if (v.isMain && s.filter) {
       try {
-        s.filter(std::span<float>(scratch), clip.channels());
+        (*s.filter)(std::span<float>(scratch), clip.channels());
       } catch (const std::exception& e) {
         // Thrown on the mixing thread, it would end the program: drop the filter instead.
         error("filter on the source playing '" + clip.name() + "' failed and was removed: " + e.what());
@@ -259,18 +294,8 @@ void AudioDeviceCore::fillStream(SourceState& s, Voice& v, int64_t aheadDeviceFr
         s.filter = nullptr;
       }
     }
-    ALuint id = 0;
-    if (!v.spare.empty()) {
-      id = v.spare.back();
-      v.spare.pop_back();
-    } else {
-      alGetError();
-      alGenBuffers(1, &id);
-      if (alGetError() != AL_NO_ERROR) {
-        error("out of stream buffers for '" + clip.name() + "'");
-        return;
-      }
-    }
+    const ALuint id = streamBuffer(v);
+    if (id == 0) return;
     alBufferData(id, formatFor(clip.channels()), scratch.data(), static_cast<ALsizei>(scratch.size() * sizeof(float)),
                  clip.frequency());
     alSourceQueueBuffers(v.source, 1, &id);
@@ -291,8 +316,11 @@ void AudioDeviceCore::restartStream(SourceState& s, Voice& v, int64_t frame) {
   v.queue.clear();
   v.cursor = frame;
   v.ended = false;
+  v.stagedFrames = 0;
+  v.generation = nextGeneration++;
   fillStream(s, v, loopback ? kRenderChunkFrames : static_cast<int64_t>(kMixerAheadSeconds * frequency));
-  alSourcePlay(v.source);
+  if (v.queue.empty() && v.stagedFrames > 0) v.playWhenQueued = true;
+  else alSourcePlay(v.source);
 }
 
 int64_t AudioDeviceCore::voiceFrame(Voice& v) {
@@ -308,7 +336,7 @@ int64_t AudioDeviceCore::voiceFrame(Voice& v) {
 }
 
 void AudioDeviceCore::refresh(SourceState& s, Voice& v) {
-  if (!v.active || v.source == 0) return;
+  if (!v.active || v.source == 0 || v.playWhenQueued) return;
   ALint state = 0;
   alGetSourcei(v.source, AL_SOURCE_STATE, &state);
   if (state != AL_STOPPED) return;
@@ -316,6 +344,10 @@ void AudioDeviceCore::refresh(SourceState& s, Voice& v) {
     fillStream(s, v, 0);  // takes back what was played
     if (!v.queue.empty()) {
       alSourcePlay(v.source);  // the mixer ran dry before the end: carry on
+      return;
+    }
+    if (v.stagedFrames > 0) {
+      v.playWhenQueued = true;  // its next blocks are being filtered
       return;
     }
   }
@@ -360,6 +392,70 @@ void AudioDeviceCore::renderLocked(float* out, int64_t frames) {
   }
 }
 
+void AudioDeviceCore::stageBlock(SourceState& s, Voice& v, int frames) {
+  if (incomingCount == incoming.size()) incoming.emplace_back();
+  StagedBlock& b = incoming[incomingCount++];
+  b.source = &s;
+  b.generation = v.generation;
+  b.start = v.cursor;
+  b.frames = frames;
+  b.channels = v.clip->channels();
+  b.clipFrequency = v.clip->frequency();
+  b.samples.resize(static_cast<size_t>(frames * b.channels));
+  v.clip->getData(b.samples, v.cursor);
+  b.filter = s.filter;
+  b.failed = false;
+  v.stagedFrames += frames;
+}
+
+void AudioDeviceCore::filterStaged() {
+  for (size_t i = 0; i < filteringCount; ++i) {
+    StagedBlock& b = filtering[i];
+    try {
+      (*b.filter)(std::span<float>(b.samples), b.channels);
+    } catch (const std::exception& e) {
+      b.failed = true;
+      b.failure = e.what();
+    } catch (...) {
+      b.failed = true;
+      b.failure = "an unknown exception";
+    }
+  }
+}
+
+void AudioDeviceCore::queueStaged() {
+  for (size_t i = 0; i < filteringCount; ++i) {
+    StagedBlock& b = filtering[i];
+    b.filter.reset();
+    auto live = std::find_if(sources.begin(), sources.end(), [&](const auto& s) { return s.get() == b.source; });
+    if (live == sources.end()) continue;  // the source was released meanwhile
+    SourceState& s = **live;
+    Voice& v = s.main;
+    if (v.generation != b.generation || v.source == 0) continue;  // restarted or stopped meanwhile
+    v.stagedFrames -= b.frames;
+    if (b.failed) {
+      error("filter on the source playing '" + (v.clip ? v.clip->name() : std::string()) +
+            "' failed and was removed: " + b.failure);
+      s.filter = nullptr;
+    }
+    const ALuint id = streamBuffer(v);
+    if (id == 0) continue;
+    alBufferData(id, formatFor(b.channels), b.samples.data(), static_cast<ALsizei>(b.samples.size() * sizeof(float)),
+                 b.clipFrequency);
+    alSourceQueueBuffers(v.source, 1, &id);
+    v.queue.push_back({id, b.start, b.frames});
+  }
+  filteringCount = 0;
+  for (auto& s : sources) {
+    Voice& v = s->main;
+    if (!v.playWhenQueued || v.queue.empty() || s->paused) continue;
+    ALint state = 0;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) alSourcePlay(v.source);
+    v.playWhenQueued = false;
+  }
+}
+
 void AudioDeviceCore::mixerLoop() {
   while (!stopMixer) {
     {
@@ -367,6 +463,14 @@ void AudioDeviceCore::mixerLoop() {
       bind();
       startDue(clock());
       serviceStreams(static_cast<int64_t>(kMixerAheadSeconds * frequency));
+      std::swap(incoming, filtering);
+      std::swap(incomingCount, filteringCount);
+    }
+    filterStaged();  // concurrently with the frame: the main thread may use the device meanwhile
+    {
+      std::lock_guard lock(mutex);
+      bind();
+      queueStaged();
     }
     std::this_thread::sleep_for(kMixerTick);
   }
@@ -869,7 +973,7 @@ int AudioSource::oneShotsPlaying() const {
 
 void AudioSource::setFilter(Filter filter) {
   run(core_, state_, [&](AudioDeviceCore& core, SourceState& s) {
-    s.filter = std::move(filter);
+    s.filter = filter ? std::make_shared<const Filter>(std::move(filter)) : nullptr;
     Voice& v = s.main;
     core.refresh(s, v);
     if (!v.active) return;

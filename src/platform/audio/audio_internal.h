@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <span>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <mutex>
@@ -51,6 +53,26 @@ struct Voice {
   bool ended = false;
   std::deque<QueuedBlock> queue;
   std::vector<ALuint> spare;
+  // Output devices filter on the mixing thread outside the lock: blocks read but not yet filtered and
+  // queued, whether to start playing once they are, and a number that changes whenever the voice restarts
+  // or stops, so that blocks staged for an earlier start are dropped.
+  int64_t stagedFrames = 0;
+  bool playWhenQueued = false;
+  uint64_t generation = 0;
+};
+
+// A block of a filtered stream read under the lock, filtered outside it, and queued under it again.
+struct StagedBlock {
+  SourceState* source = nullptr;  // compared against the live sources before it is dereferenced
+  uint64_t generation = 0;
+  int64_t start = 0;
+  int frames = 0;
+  int channels = 1;
+  int clipFrequency = 0;
+  std::vector<float> samples;  // kept between uses, so that staging allocates only while the pool grows
+  std::shared_ptr<const std::function<void(std::span<float>, int)>> filter;
+  bool failed = false;
+  std::string failure;  // written on the mixing thread only when a filter throws
 };
 
 struct SourceState {
@@ -62,7 +84,8 @@ struct SourceState {
   float minDistance = 1.0f;
   float maxDistance = 500.0f;
   glm::vec3 position{0.0f};
-  AudioSource::Filter filter;
+  // Shared so that the mixing thread can run it outside the lock while the main thread replaces it.
+  std::shared_ptr<const AudioSource::Filter> filter;
   Voice main;
   std::vector<std::unique_ptr<Voice>> oneShots;
   int64_t pendingStart = -1;  // device frame at which a delayed play begins, or -1
@@ -93,6 +116,8 @@ struct AudioDeviceCore {
   void startMain(SourceState& s);
   void refresh(SourceState& s, Voice& v);
   void fillStream(SourceState& s, Voice& v, int64_t aheadDeviceFrames);
+  // A spare buffer of the voice's ring, or a new one; 0 (with an error noted) when none can be made.
+  ALuint streamBuffer(Voice& v);
   void restartStream(SourceState& s, Voice& v, int64_t frame);
   int64_t voiceFrame(Voice& v);
   void startDue(int64_t now);
@@ -100,6 +125,12 @@ struct AudioDeviceCore {
   std::shared_ptr<AlBuffer> cachedBuffer(const std::shared_ptr<AudioClip>& clip);
   void renderLocked(float* out, int64_t frames);
   void mixerLoop();
+  // Output devices: reads the next block of a filtered stream into `incoming`, for the mixing thread.
+  void stageBlock(SourceState& s, Voice& v, int frames);
+  // Mixing thread, no lock held: every staged block through its filter.
+  void filterStaged();
+  // Under the lock again: queues the filtered blocks whose voices still play the same start.
+  void queueStaged();
   void error(std::string text);
 
   ALCdevice* device = nullptr;
@@ -126,6 +157,11 @@ struct AudioDeviceCore {
   int uploadsSincePurge = 0;
   std::vector<std::string> errors;
   std::vector<float> scratch;
+
+  // Output devices: blocks staged under the lock (incoming) and those being filtered (filtering).
+  std::vector<StagedBlock> incoming, filtering;
+  size_t incomingCount = 0, filteringCount = 0;
+  uint64_t nextGeneration = 1;
 
   std::thread mixer;
   std::atomic<bool> stopMixer{false};

@@ -42,8 +42,8 @@ std::shared_ptr<void> AssetLibrary::loadErased(std::type_index type, const std::
   return asset;
 }
 
-namespace {
-const bool textLoader = [] {
+// Called by the area's register function.
+void registerTextLoader() {
   AssetLibrary::registerLoader<TextAsset>([](const std::filesystem::path& f) {
     auto t = std::make_shared<TextAsset>();
     try {
@@ -53,8 +53,6 @@ const bool textLoader = [] {
     }
     return t;
   });
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace somnia

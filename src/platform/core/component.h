@@ -1,5 +1,4 @@
 #pragma once
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,11 +12,10 @@ class ComponentType;
 class Engine;
 class GameObject;
 class Transform;
-class Collider;
-struct Collision;
 
 // A behaviour on a scene object. Subclasses override only the callbacks they need; the engine calls a frame
-// callback only for types that override it.
+// callback only for types that override it. Modules' own callbacks (triggers and collisions, the pointer over a
+// collider, audio sample filters) come with their handler interfaces, which a component also derives from.
 class Component : public Lifetime {
  public:
   static constexpr const char* kRefWhat = "component";
@@ -45,24 +43,6 @@ class Component : public Lifetime {
   virtual void lateUpdate() {}
   virtual void onGUI() {}
   virtual void onDestroy() {}
-
-  // Physics callbacks (delivered to the components of both objects).
-  virtual void onTriggerEnter(Collider&) {}
-  virtual void onTriggerStay(Collider&) {}
-  virtual void onTriggerExit(Collider&) {}
-  virtual void onCollisionEnter(const Collision&) {}
-  virtual void onCollisionExit(const Collision&) {}
-
-  // Audio: each block of interleaved samples of the audio source on this object, on the mixing thread,
-  // before it is mixed. Touch only the block.
-  virtual void onAudioFilterRead(std::span<float> /*samples*/, int /*channels*/) {}
-
-  // Pointer callbacks over this object's collider.
-  virtual void onMouseEnter() {}
-  virtual void onMouseExit() {}
-  virtual void onMouseDown() {}
-  virtual void onMouseUp() {}
-  virtual void onMouseDrag() {}
 
   // Waiting routines owned by this component. The first step runs inside the call.
   RoutineHandle startRoutine(Routine routine, std::string_view name = {});

@@ -42,6 +42,7 @@ inline constexpr FileKind kText{"text", 1 * kMiB};
 inline constexpr FileKind kModel{"model", 64 * kMiB};  // a glTF file and each buffer or image it names
 inline constexpr FileKind kViewer{"viewer profile", 64 * kKiB};
 inline constexpr FileKind kSound{"sound", 256 * kMiB};
+inline constexpr FileKind kLightMapData{"light-map data", 1 * kMiB};
 }  // namespace file_kinds
 
 // The whole file as bytes. Throws ContentFileError naming the file and what was found: a folder, a device,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/head_tracker.h"
@@ -29,21 +30,9 @@ int hookSlot(unsigned hook) {
 }
 }  // namespace
 
-namespace {
-std::vector<std::pair<std::string, ModuleInstaller>>& installers() {
-  static std::vector<std::pair<std::string, ModuleInstaller>> list;
-  return list;
-}
-}  // namespace
-
-bool registerModuleInstaller(const char* name, ModuleInstaller install) {
-  installers().emplace_back(name, std::move(install));
-  return true;
-}
-
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), screen_(config_.screen), random_(config_.seed), assets_(config_.contentRoot) {
-  for (auto& [name, install] : installers()) install(*this);
+  ComponentRegistry::instance().installModules(*this);
 }
 
 Engine::~Engine() {
@@ -562,6 +551,7 @@ void Engine::runFixedStep() {
 void Engine::runFrame(float unscaledDelta) {
   if (!scene_) throw SceneLoadError("no scene is running");
   log_.setFrame(time_.frameCount);
+  collectBrowserFailures();
   // 1. Time.
   // A delta that is not a finite number would stop the clocks for good; it counts as no time.
   float dt = std::isfinite(unscaledDelta) ? std::clamp(unscaledDelta, 0.0f, time_.maximumDeltaTime) : 0.0f;
@@ -599,6 +589,24 @@ void Engine::runFrame(float unscaledDelta) {
 
 // --- the application ---
 
+struct Engine::BrowserFailures {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, int>> urls;  // address, exit status of the opener
+};
+
+void Engine::collectBrowserFailures() {
+  if (!browserFailures_) return;
+  std::vector<std::pair<std::string, int>> failed;
+  {
+    std::lock_guard lock(browserFailures_->mutex);
+    failed.swap(browserFailures_->urls);
+  }
+  for (const auto& [url, status] : failed) {
+    log_.error("The system browser could not open \"" + url + "\" (xdg-open ended with status " + std::to_string(status) + ")");
+    failedURLs.push_back(url);
+  }
+}
+
 bool Engine::openURL(const std::string& url) {
   openedURLs.push_back(url);
   if (url.empty() || url.front() == '-') {
@@ -614,9 +622,17 @@ bool Engine::openURL(const std::string& url) {
   char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
     log_.error("Could not start the system browser for \"" + url + "\"");
+    failedURLs.push_back(url);
     return false;
   }
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  if (!browserFailures_) browserFailures_ = std::make_shared<BrowserFailures>();
+  std::thread([pid, url, failures = browserFailures_] {
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+      std::lock_guard lock(failures->mutex);
+      failures->urls.emplace_back(url, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+  }).detach();
   return true;
 }
 

@@ -69,10 +69,9 @@ class EngineModule {
   virtual void endFrame() {}
 };
 
-// Services register an installer once (a static initialiser beside the service); every engine made afterwards
-// installs them all, in registration order.
+// Adds a module to an engine. Areas hand theirs to the component registry (ComponentRegistry::addModule) from
+// their register function; every engine made afterwards installs them in the order they were added.
 using ModuleInstaller = std::function<void(Engine&)>;
-bool registerModuleInstaller(const char* name, ModuleInstaller install);
 
 struct EngineConfig {
   std::filesystem::path contentRoot;
@@ -139,6 +138,7 @@ class Engine {
   // Hands the address to the system browser as one argument; refused when it starts with "-".
   bool openURL(const std::string& url);
   std::vector<std::string> openedURLs;  // every address asked for, opened or not
+  std::vector<std::string> failedURLs;  // those no browser could be started for (known in a later frame)
 
   // --- the frame ---
   void runFrame(float unscaledDelta);
@@ -167,6 +167,9 @@ class Engine {
   }
 
  private:
+  struct BrowserFailures;  // written by the threads that wait for the browser
+  std::shared_ptr<BrowserFailures> browserFailures_;
+  void collectBrowserFailures();
   struct Invoke {
     Component* owner;
     std::weak_ptr<LifeToken> token;

@@ -21,6 +21,5 @@ void HeadTracker::applyAll(const Engine& engine, const Quat& head) {
     if (h->trackRotation && &h->engine() == &engine) h->transform().setLocalRotation(head);
 }
 
-SOMNIA_COMPONENT(HeadTracker);
 
 }  // namespace somnia

@@ -107,7 +107,9 @@ class GameObject : public Lifetime {
   template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
   template <class T> T* getComponentInParent() const;
   Component* getComponent(std::string_view typeName) const;
+  // By C++ class: the class must be registered under exactly one name (a family member needs its name).
   template <class T> T& addComponent();
+  template <class T> T& addComponent(std::string_view typeName);
   Component& addComponent(std::string_view typeName);  // raises EngineFailure for an unknown type
 
   // Named messages: every component of this object that answers `name`, in order. Returns whether any did.

@@ -11,27 +11,32 @@
 //       t.field("speed", &Door::speed).field("target", &Door::target).message("open", &Door::open);
 //     }
 //   };
-//   SOMNIA_COMPONENT(Door);
+//   // in the area's register function:
+//   registry.add<Door>("Door");
+//
+// This header includes no parser and no JSON library: field kinds are read and written in field_kinds.cpp.
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
-#include <yaml-cpp/yaml.h>
 
 #include "platform/core/engine.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_kinds.h"
 #include "platform/core/object.h"
 
 namespace somnia {
 
 struct FieldInfo {
   std::string name;
-  std::string kind;  // "float", "list of object", "component Light", "audio clip", "enum (A, B)", ...
-  std::function<void(Component&, const YAML::Node&, FieldContext&)> load;
-  std::function<nlohmann::json(const Component&)> dump;
+  std::string kind;  // the kind's name: "float", "list of object", "component reference", "enum (A, B)", ...
+  std::shared_ptr<const FieldKind> codec;
+  std::function<void*(Component&)> access;  // the field's storage in a component of the type
+
+  void load(Component& c, const SceneNode& node, FieldContext& ctx) const { codec->read(access(c), node, ctx); }
+  void dump(const Component& c, DumpValue& out) const { codec->dump(access(const_cast<Component&>(c)), out); }
 };
 
 struct MessageHandler {
@@ -40,7 +45,7 @@ struct MessageHandler {
   std::function<void(Component&, const MessageArg&)> call;
 };
 
-enum Hook : unsigned { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4, kHookGUI = 8, kHookAudioFilter = 16 };
+enum Hook : unsigned { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4, kHookGUI = 8 };
 
 class ComponentType {
  public:
@@ -50,7 +55,9 @@ class ComponentType {
   std::vector<FieldInfo> fields;
   std::vector<MessageHandler> messages;
   unsigned hooks = 0;
-  nlohmann::json defaults;  // every field's value on a fresh instance
+  std::shared_ptr<const DumpValue> defaults;  // every field's value on a fresh instance (see field_dump.h)
+  // Called after a scene file has set fields of one component, with the names it set.
+  std::function<void(Component&, const std::vector<std::string>& given)> afterLoad;
 
   const MessageHandler* findMessage(MessageId id) const {
     for (auto& m : messages)
@@ -60,27 +67,41 @@ class ComponentType {
   const FieldInfo* findField(std::string_view fieldName) const;
 };
 
+template <class T>
+class TypeBuilder;
+
 class ComponentRegistry {
  public:
   static ComponentRegistry& instance();
   const ComponentType* find(std::string_view name) const;
-  ComponentType& add(ComponentType type);
   std::vector<const ComponentType*> all() const;
-  template <class T> const ComponentType* findByCppType() const;
+  // The one type registered for the C++ class T; null when none, EngineFailure when it has several names.
+  template <class T> const ComponentType* findByCppType() const { return findUnique(typeid(T)); }
 
   // Registers T under `name`, made by `make` when given (a family member's constants). Registering the same
   // name again for the same C++ type is a no-op, so an area's registration function may run twice.
   template <class T>
   const ComponentType& add(const char* name, std::function<std::unique_ptr<T>()> make = {});
   // A family of near-identical classes: one registered type per row (named by the row's `type`), each made by
-  // `make(row)`.
+  // `make(row)`. When T declares `describe(TypeBuilder<T>&, const Row&)`, each member describes itself from
+  // its row (parameters that differ per member).
   template <class T, class Rows, class Make>
-  void addFamily(const Rows& rows, Make make) {
-    for (const auto& row : rows) add<T>(row.type, [&row, make] { return make(row); });
-  }
+  void addFamily(const Rows& rows, Make make);
+
+  // Engine modules (physics, audio, ...) that areas bring: every engine made afterwards installs them, in the
+  // order they were added. Adding the same name again is a no-op.
+  void addModule(const char* name, ModuleInstaller install);
+  void installModules(Engine& engine) const;
+
+  // A fully described type; throws when the name is taken by another C++ type.
+  const ComponentType& add(ComponentType type);
 
  private:
+  template <class T, class Describe>
+  const ComponentType& addDescribed(const char* name, std::function<std::unique_ptr<T>()> make, Describe describe);
+  const ComponentType* findUnique(std::type_index cppType) const;
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> types_;
+  std::vector<std::pair<std::string, ModuleInstaller>> modules_;
 };
 
 template <class T>
@@ -91,36 +112,23 @@ class TypeBuilder {
   template <class F, class C>
     requires std::is_base_of_v<C, T>
   TypeBuilder& field(const char* name, F C::*member) {
-    using Codec = FieldCodec<F>;
-    type_.fields.push_back(FieldInfo{
-        name, Codec::kind(),
-        [member](Component& c, const YAML::Node& n, FieldContext& ctx) { Codec::read(n, static_cast<T&>(c).*member, ctx); },
-        [member](const Component& c) { return Codec::dump(static_cast<const T&>(c).*member); }});
-    return *this;
+    return add(name, alias(fieldKindOf<F>()), [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); });
+  }
+
+  // A field reached through a callable returning a reference to it (a slot of a family member's storage).
+  template <class Get>
+    requires(!std::is_member_object_pointer_v<Get> && std::is_lvalue_reference_v<std::invoke_result_t<Get, T&>>)
+  TypeBuilder& field(const char* name, Get get) {
+    using F = std::remove_cvref_t<std::invoke_result_t<Get, T&>>;
+    return add(name, alias(fieldKindOf<F>()), [get](Component& c) -> void* { return &get(static_cast<T&>(c)); });
   }
 
   // An enumeration field written by name in scene files.
   template <class E, class C>
     requires std::is_base_of_v<C, T>
   TypeBuilder& enumField(const char* name, E C::*member, std::vector<std::pair<const char*, E>> names) {
-    auto table = std::make_shared<std::vector<std::pair<const char*, E>>>(std::move(names));
-    std::string kind = "enum (";
-    for (size_t i = 0; i < table->size(); ++i) kind += (i ? ", " : "") + std::string((*table)[i].first);
-    kind += ")";
-    type_.fields.push_back(FieldInfo{
-        name, kind,
-        [member, table, kind](Component& c, const YAML::Node& n, FieldContext&) {
-          std::string text = scalarOf(n, kind);
-          for (auto& [label, value] : *table)
-            if (text == label) { static_cast<T&>(c).*member = value; return; }
-          throw FieldError("expected one of " + kind.substr(6, kind.size() - 7) + ", got \"" + text + "\"", n);
-        },
-        [member, table](const Component& c) -> nlohmann::json {
-          for (auto& [label, value] : *table)
-            if (static_cast<const T&>(c).*member == value) return label;
-          return static_cast<int>(static_cast<const T&>(c).*member);
-        }});
-    return *this;
+    return add(name, std::make_shared<EnumKind<E>>(names),
+               [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); });
   }
 
   // A message answered by a callable taking the component (and optionally the argument), for generated
@@ -159,7 +167,23 @@ class TypeBuilder {
     return *this;
   }
 
+  // Runs after a scene file has set fields of a component, with the names of the fields it set.
+  template <class F>
+    requires std::is_invocable_v<F, T&, const std::vector<std::string>&>
+  TypeBuilder& afterLoad(F hook) {
+    type_.afterLoad = [hook](Component& c, const std::vector<std::string>& given) { hook(static_cast<T&>(c), given); };
+    return *this;
+  }
+
  private:
+  static std::shared_ptr<const FieldKind> alias(const FieldKind& kind) {
+    return std::shared_ptr<const FieldKind>(std::shared_ptr<const FieldKind>(), &kind);
+  }
+  TypeBuilder& add(const char* name, std::shared_ptr<const FieldKind> kind, std::function<void*(Component&)> access) {
+    std::string kindName = kind->name();
+    type_.fields.push_back(FieldInfo{name, std::move(kindName), std::move(kind), std::move(access)});
+    return *this;
+  }
   ComponentType& type_;
 };
 
@@ -171,16 +195,14 @@ unsigned hooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) h |= kHookFixedUpdate;
   if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) h |= kHookLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::onGUI), void (Component::*)()>) h |= kHookGUI;
-  if constexpr (!std::is_same_v<decltype(&T::onAudioFilterRead), void (Component::*)(std::span<float>, int)>)
-    h |= kHookAudioFilter;
   return h;
 }
-nlohmann::json defaultsOf(const ComponentType& type, const Component& fresh);
 }  // namespace detail
 
-// Registers T under `name`, made by `make` (a family member passes its row of constants here).
-template <class T>
-const ComponentType& registerComponent(const char* name, std::function<std::unique_ptr<T>()> make = {}) {
+template <class T, class Describe>
+const ComponentType& ComponentRegistry::addDescribed(const char* name, std::function<std::unique_ptr<T>()> make,
+                                                     Describe describe) {
+  if (const ComponentType* existing = find(name); existing && existing->cppType == typeid(T)) return *existing;
   ComponentType type;
   type.name = name;
   type.cppType = typeid(T);
@@ -194,23 +216,25 @@ const ComponentType& registerComponent(const char* name, std::function<std::uniq
   }
   type.hooks = detail::hooksOf<T>();
   TypeBuilder<T> builder(type);
-  T::describe(builder);
-  auto fresh = type.create();
-  type.defaults = detail::defaultsOf(type, *fresh);
-  return ComponentRegistry::instance().add(std::move(type));
+  describe(builder);
+  return add(std::move(type));
 }
 
 template <class T>
 const ComponentType& ComponentRegistry::add(const char* name, std::function<std::unique_ptr<T>()> make) {
-  if (const ComponentType* existing = find(name); existing && existing->cppType == typeid(T)) return *existing;
-  return registerComponent<T>(name, std::move(make));
+  return addDescribed<T>(name, std::move(make), [](TypeBuilder<T>& t) { T::describe(t); });
 }
 
-template <class T>
-const ComponentType* ComponentRegistry::findByCppType() const {
-  for (auto& [name, t] : types_)
-    if (t->cppType == typeid(T)) return t.get();
-  return nullptr;
+template <class T, class Rows, class Make>
+void ComponentRegistry::addFamily(const Rows& rows, Make make) {
+  for (const auto& row : rows) {
+    using Row = std::remove_cvref_t<decltype(row)>;
+    std::function<std::unique_ptr<T>()> create = [&row, make] { return make(row); };
+    if constexpr (requires(TypeBuilder<T>& t, const Row& r) { T::describe(t, r); })
+      addDescribed<T>(row.type, std::move(create), [&row](TypeBuilder<T>& t) { T::describe(t, static_cast<const Row&>(row)); });
+    else
+      addDescribed<T>(row.type, std::move(create), [](TypeBuilder<T>& t) { T::describe(t); });
+  }
 }
 
 template <class T>
@@ -220,13 +244,14 @@ T& GameObject::addComponent() {
   return static_cast<T&>(attach(type->create(), *type));
 }
 
-}  // namespace somnia
+template <class T>
+T& GameObject::addComponent(std::string_view typeName) {
+  const ComponentType* type = ComponentRegistry::instance().find(typeName);
+  if (!type) throw EngineFailure("unknown component type \"" + std::string(typeName) + "\"");
+  std::unique_ptr<Component> made = type->create();
+  if (!dynamic_cast<T*>(made.get()))
+    throw EngineFailure("component type \"" + std::string(typeName) + "\" is not a " + typeid(T).name());
+  return dynamic_cast<T&>(attach(std::move(made), *type));
+}
 
-#define SOMNIA_CONCAT_INNER(a, b) a##b
-#define SOMNIA_CONCAT(a, b) SOMNIA_CONCAT_INNER(a, b)
-// Registers a component class under its own name.
-#define SOMNIA_COMPONENT(T) \
-  [[maybe_unused]] static const ::somnia::ComponentType& SOMNIA_CONCAT(somnia_registered_, __LINE__) = ::somnia::registerComponent<T>(#T)
-// Registers a component class under another name (a member of a family, or a second name).
-#define SOMNIA_COMPONENT_AS(T, NAME, ...) \
-  [[maybe_unused]] static const ::somnia::ComponentType& SOMNIA_CONCAT(somnia_registered_, __LINE__) = ::somnia::registerComponent<T>(NAME, ##__VA_ARGS__)
+}  // namespace somnia

@@ -1,10 +1,24 @@
 #include "platform/core/state_dump.h"
 
+#include <map>
+
 #include "platform/core/engine.h"
+#include "platform/core/field_dump.h"
 #include "platform/core/registry.h"
 #include "platform/store/settings_store.h"
 
 namespace somnia {
+
+namespace {
+std::map<std::string, std::function<nlohmann::json()>>& classWideDumps() {
+  static std::map<std::string, std::function<nlohmann::json()>> dumps;
+  return dumps;
+}
+}  // namespace
+
+void addClassWideDump(const std::string& name, std::function<nlohmann::json()> dump) {
+  classWideDumps()[name] = std::move(dump);
+}
 
 nlohmann::json dumpState(Engine& engine) {
   nlohmann::json j;
@@ -17,6 +31,11 @@ nlohmann::json dumpState(Engine& engine) {
   for (auto& e : engine.settings().entries())
     std::visit([&](auto v) { settings[e.key] = v; }, e.value);
   j["settings"] = settings;
+  if (!classWideDumps().empty()) {
+    nlohmann::json classWide = nlohmann::json::object();
+    for (auto& [name, dump] : classWideDumps()) classWide[name] = dump();
+    j["classWide"] = classWide;
+  }
   nlohmann::json objects = nlohmann::json::array();
   if (engine.hasScene()) {
     engine.scene().forEach([&](GameObject& o) {
@@ -25,7 +44,7 @@ nlohmann::json dumpState(Engine& engine) {
       nlohmann::json comps = nlohmann::json::array();
       for (auto& c : o.components()) {
         nlohmann::json fields = nlohmann::json::object();
-        for (auto& f : c->type().fields) fields[f.name] = f.dump(*c);
+        for (auto& f : c->type().fields) fields[f.name] = dumpField(f, *c);
         comps.push_back({{"type", c->typeName()}, {"enabled", c->enabled()}, {"fields", fields}});
       }
       objects.push_back({{"path", o.path()},

@@ -188,7 +188,7 @@ void DeviceInput::fill(Input& input, float dt) {
   Vec3 a = haveReading_ ? acceleration_ : Vec3(0, -1, 0);
   if (stepping_) {
     stepTime_ += dt;
-    a = {0, -1.0f + 0.3f * static_cast<float>(std::sin(2.0 * M_PI * 2.0 * stepTime_)), 0};
+    a = {0, -1.0f + 0.45f * static_cast<float>(std::sin(2.0 * M_PI * 2.0 * stepTime_)), 0};
   }
   input.setAcceleration(a);
 }

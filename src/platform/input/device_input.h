@@ -10,7 +10,8 @@
 //   head rotation           mouse look (while captured) and a controller's right stick; R recentres
 //   acceleration            the device's accelerometer in g (SDL's sensor), turned with the screen so that y is
 //                           the screen's up (about -1 g at rest in a headset), else -1 g on y; T plays a
-//                           stepping-in-place bob (+-0.3 g at 2 Hz) so walking in place can be tried
+//                           stepping-in-place bob (+-0.45 g at 2 Hz, past the walking filters' limits of -0.7 and
+//                           -1.3 g) so walking in place can be tried
 #include <map>
 #include <vector>
 

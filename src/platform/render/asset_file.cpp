@@ -2,22 +2,24 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/content_files.h"
+#include "platform/core/field_kinds.h"
 #include "platform/core/safe_text.h"
 #include "platform/core/yaml_text.h"
-#include "platform/core/field_codecs.h"
+#include "platform/scene_file/yaml_tree.h"
 
 namespace somnia::asset_file {
 
 namespace {
-std::string where(const std::filesystem::path& file, const YAML::Mark& m) {
-  if (m.is_null()) return file.string();
-  return file.string() + ":" + std::to_string(m.line + 1) + ":" + std::to_string(m.column + 1);
+std::string where(const std::filesystem::path& file, SourceMark m) {
+  if (m.line == 0) return file.string();
+  return file.string() + ":" + std::to_string(m.line) + ":" + std::to_string(m.column);
 }
+std::string where(const std::filesystem::path& file, const YAML::Mark& m) { return where(file, toSourceMark(m)); }
 
 // Colours and vectors are read by the scene files' own codecs; they never need objects or assets.
 class NoContext : public FieldContext {
  public:
-  GameObject* resolveObject(const YAML::Node& node) override { throw FieldError("references are not allowed here", node); }
+  GameObject* resolveObject(const SceneNode& node) override { throw FieldError("references are not allowed here", node); }
   AssetLibrary& assets() override { return library_; }
 
  private:
@@ -29,7 +31,7 @@ T readWith(const std::filesystem::path& file, const YAML::Node& n, const std::st
   T value{};
   NoContext ctx;
   try {
-    FieldCodec<T>::read(n, value, ctx);
+    readField(toSceneNode(n), value, ctx);
   } catch (const FieldError& e) {
     throw AssetError(where(file, e.mark) + ": " + key + ": " + e.what());
   } catch (const YAML::Exception& e) {
@@ -77,7 +79,7 @@ int readInt(const std::filesystem::path& file, const YAML::Node& n, const std::s
   return readWith<int>(file, n, key);
 }
 std::string readText(const std::filesystem::path& file, const YAML::Node& n, const std::string& key) {
-  if (!n.IsScalar()) fail(file, n, key, "expected a text, got " + nodeKindName(n));
+  if (!n.IsScalar()) fail(file, n, key, "expected a text, got " + nodeKindName(toSceneNode(n)));
   return n.Scalar();
 }
 Color readColor(const std::filesystem::path& file, const YAML::Node& n, const std::string& key) {

@@ -129,6 +129,5 @@ void Camera::describe(TypeBuilder<Camera>& t) {
       .field("cullingMask", &Camera::cullingMask);
 }
 
-SOMNIA_COMPONENT(Camera);
 
 }  // namespace somnia

@@ -27,35 +27,6 @@ const std::vector<CameraFilterKind>& table() {
   return kinds;
 }
 
-// Each member is its own type name with its own parameters, so it is registered by hand rather than
-// through describe(): one field per parameter, reading into the shared value storage.
-const bool registered = [] {
-  for (const CameraFilterKind& kind : table()) {
-    ComponentType type;
-    type.name = kind.typeName;
-    type.cppType = typeid(CameraFilter);
-    type.create = [&kind] { return std::unique_ptr<Component>(std::make_unique<CameraFilter>(kind)); };
-    type.hooks = detail::hooksOf<CameraFilter>();
-    for (size_t i = 0; i < kind.parameters.size(); ++i) {
-      const CameraFilterParameter& p = kind.parameters[i];
-      if (p.isColor)
-        type.fields.push_back(FieldInfo{
-            p.name, FieldCodec<Color>::kind(),
-            [i](Component& comp, const YAML::Node& n, FieldContext& ctx) { FieldCodec<Color>::read(n, static_cast<CameraFilter&>(comp).colors[i], ctx); },
-            [i](const Component& comp) { return FieldCodec<Color>::dump(static_cast<const CameraFilter&>(comp).colors[i]); }});
-      else
-        type.fields.push_back(FieldInfo{
-            p.name, FieldCodec<float>::kind(),
-            [i](Component& comp, const YAML::Node& n, FieldContext& ctx) { FieldCodec<float>::read(n, static_cast<CameraFilter&>(comp).floats[i], ctx); },
-            [i](const Component& comp) { return FieldCodec<float>::dump(static_cast<const CameraFilter&>(comp).floats[i]); }});
-    }
-    auto fresh = type.create();
-    type.defaults = detail::defaultsOf(type, *fresh);
-    ComponentRegistry::instance().add(std::move(type));
-  }
-  return true;
-}();
-
 }  // namespace
 
 CameraFilter::CameraFilter(const CameraFilterKind& kind) : kind_(&kind) {
@@ -75,7 +46,7 @@ size_t CameraFilter::index(std::string_view name, bool color) const {
   std::string names;
   for (auto& p : kind_->parameters)
     if (p.isColor == color) names += (names.empty() ? "" : ", ") + std::string(p.name);
-  throw EngineFailure(std::string(kind_->typeName) + " has no " + (color ? "colour" : "float") + " parameter \"" +
+  throw EngineFailure(std::string(kind_->type) + " has no " + (color ? "colour" : "float") + " parameter \"" +
                       std::string(name) + "\" (it has " + (names.empty() ? "none" : names) + ")");
 }
 
@@ -85,6 +56,15 @@ Color CameraFilter::getColor(std::string_view name) const { return colors[index(
 void CameraFilter::setColor(std::string_view name, Color v) { colors[index(name, true)] = v; }
 
 std::span<const CameraFilterKind> cameraFilterKinds() { return table(); }
+
+void CameraFilter::describe(TypeBuilder<CameraFilter>& t, const CameraFilterKind& kind) {
+  for (size_t i = 0; i < kind.parameters.size(); ++i) {
+    if (kind.parameters[i].isColor)
+      t.field(kind.parameters[i].name, [i](CameraFilter& f) -> Color& { return f.colors[i]; });
+    else
+      t.field(kind.parameters[i].name, [i](CameraFilter& f) -> float& { return f.floats[i]; });
+  }
+}
 
 CameraFilter* findCameraFilter(const GameObject& object, std::string_view typeName) {
   return dynamic_cast<CameraFilter*>(object.getComponent(typeName));

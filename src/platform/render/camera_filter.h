@@ -39,13 +39,15 @@ struct CameraFilterParameter {
 
 // One member of the family: its type name and its parameters with their defaults.
 struct CameraFilterKind {
-  const char* typeName;
+  const char* type;
   std::vector<CameraFilterParameter> parameters;
 };
 
 class CameraFilter : public Component {
  public:
   explicit CameraFilter(const CameraFilterKind& kind);
+  // Each member's own parameters: one field per parameter, in the shared value storage.
+  static void describe(TypeBuilder<CameraFilter>& t, const CameraFilterKind& kind);
 
   const CameraFilterKind& kind() const { return *kind_; }
   const std::string& filterName() const;  // the type name, e.g. "BloodFilter"

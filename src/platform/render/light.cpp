@@ -36,6 +36,5 @@ void Light::describe(TypeBuilder<Light>& t) {
                  {{"Auto", RenderMode::Auto}, {"Important", RenderMode::Important}, {"NotImportant", RenderMode::NotImportant}});
 }
 
-SOMNIA_COMPONENT(Light);
 
 }  // namespace somnia

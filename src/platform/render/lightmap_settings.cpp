@@ -24,6 +24,5 @@ void LightmapSettings::describe(TypeBuilder<LightmapSettings>& t) {
                  {{"NonDirectional", LightmapsMode::NonDirectional}, {"CombinedDirectional", LightmapsMode::CombinedDirectional}});
 }
 
-SOMNIA_COMPONENT(LightmapSettings);
 
 }  // namespace somnia

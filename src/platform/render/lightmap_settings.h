@@ -2,7 +2,7 @@
 // The scene's baked light maps, given in the scene file: when this component wakes, its textures become
 // the render module's light-map set (renderers pick an entry by their lightmapIndex).
 #include "platform/core/component.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_kinds.h"
 #include "platform/render/render_module.h"
 #include "platform/render/texture.h"
 

@@ -69,11 +69,11 @@ std::shared_ptr<Material> loadMaterialFile(const std::filesystem::path& file) {
   return m;
 }
 
-const bool registered = [] {
-  AssetLibrary::registerLoader<Material>(loadMaterialFile);
-  return true;
-}();
-
 }  // namespace
+
+// Called by the area's register function.
+void registerMaterialLoader() {
+  AssetLibrary::registerLoader<Material>(loadMaterialFile);
+}
 
 }  // namespace somnia

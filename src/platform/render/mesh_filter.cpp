@@ -1,5 +1,6 @@
 #include "platform/render/mesh_filter.h"
 
+#include "platform/core/field_dump.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
 #include "platform/render/model.h"
@@ -7,12 +8,14 @@
 
 namespace somnia {
 
-void FieldCodec<MeshRef>::read(const YAML::Node& n, MeshRef& v, FieldContext& ctx) {
+namespace {
+
+void readMesh(const SceneNode& n, MeshRef& v, FieldContext& ctx) {
   if (isNullNode(n)) {
     v = {};
     return;
   }
-  std::string text = scalarOf(n, kind());
+  std::string text = scalarOf(n, fieldKindOf<MeshRef>().name());
   Primitive p;
   if (primitiveFromName(text, p)) {
     v = {primitiveMesh(p), text, {}};
@@ -43,9 +46,16 @@ void FieldCodec<MeshRef>::read(const YAML::Node& n, MeshRef& v, FieldContext& ct
   v = {mesh, text, model};
 }
 
-nlohmann::json FieldCodec<MeshRef>::dump(const MeshRef& v) {
-  if (!v.mesh) return nullptr;
-  return v.source.empty() ? nlohmann::json("(mesh made at run time: " + v.mesh->name() + ")") : nlohmann::json(v.source);
+void dumpMesh(const MeshRef& v, DumpValue& out) {
+  if (!v.mesh) out.json = nullptr;
+  else out.json = v.source.empty() ? nlohmann::json("(mesh made at run time: " + v.mesh->name() + ")") : nlohmann::json(v.source);
+}
+
+}  // namespace
+
+const FieldKind& FieldKindOf<MeshRef>::get() {
+  static const StructKind<MeshRef> kind("mesh (a primitive name, or a model path with an optional #mesh)", readMesh, dumpMesh);
+  return kind;
 }
 
 Mesh& MeshFilter::mesh() {
@@ -68,8 +78,6 @@ void MeshFilter::setSharedMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = {std::move(mesh), {}, {}};
 }
 
-SOMNIA_COMPONENT(MeshFilter);
-
 MeshFilter* MeshRenderer::filter() const {
   if (!filter_) filter_ = gameObject().getComponent<MeshFilter>();
   return filter_.get();
@@ -91,7 +99,5 @@ Bounds MeshRenderer::localBounds() const {
   MeshFilter* f = filter();
   return f && f->sharedMesh() ? f->sharedMesh()->bounds() : Bounds{};
 }
-
-SOMNIA_COMPONENT(MeshRenderer);
 
 }  // namespace somnia

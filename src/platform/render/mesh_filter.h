@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_kinds.h"
 #include "platform/core/object.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
@@ -24,10 +24,8 @@ struct MeshRef {
 };
 
 template <>
-struct FieldCodec<MeshRef> {
-  static std::string kind() { return "mesh (a primitive name, or a model path with an optional #mesh)"; }
-  static void read(const YAML::Node& n, MeshRef& v, FieldContext& ctx);
-  static nlohmann::json dump(const MeshRef& v);
+struct FieldKindOf<MeshRef> {
+  static const FieldKind& get();
 };
 
 class MeshFilter : public Component {

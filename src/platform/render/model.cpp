@@ -253,11 +253,9 @@ std::shared_ptr<Model> loadModelFile(const std::filesystem::path& file) {
   return model;
 }
 
-namespace {
-const bool registered = [] {
+// Called by the area's register function.
+void registerModelLoader() {
   AssetLibrary::registerLoader<Model>(loadModelFile);
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace somnia

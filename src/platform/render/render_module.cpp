@@ -14,7 +14,6 @@
 namespace somnia {
 
 namespace {
-const bool installed = registerModuleInstaller("render", [](Engine& e) { e.addModule(std::make_unique<RenderModule>(e)); });
 
 // Reuses the items (and the capacity of the lists inside them) of earlier frames.
 template <class T>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_kinds.h"
 #include "platform/core/registry.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"

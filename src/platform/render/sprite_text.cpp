@@ -11,7 +11,6 @@ Bounds SpriteRenderer::localBounds() const {
   return Bounds::fromMinMax({r.x, r.y, 0}, {r.z, r.w, 0});
 }
 
-SOMNIA_COMPONENT(SpriteRenderer);
 
 Renderer* TextMesh::renderer() const {
   if (!renderer_) renderer_ = gameObject().getComponent<MeshRenderer>();
@@ -47,6 +46,5 @@ void TextMesh::describe(TypeBuilder<TextMesh>& t) {
       .field("font", &TextMesh::font);
 }
 
-SOMNIA_COMPONENT(TextMesh);
 
 }  // namespace somnia

@@ -219,16 +219,16 @@ std::shared_ptr<Font> loadFont(const std::filesystem::path& file) {
   return font;
 }
 
-const bool registered = [] {
+}  // namespace
+
+// Called by the area's register function.
+void registerTextureLoaders() {
   AssetLibrary::registerLoader<Texture2D>([](const std::filesystem::path& f) { return loadTextureShared(f); });
   AssetLibrary::registerLoader<Sprite>([](const std::filesystem::path& f) -> std::shared_ptr<Sprite> {
     if (isYaml(f)) return loadSpriteFile(f);
     return Sprite::wholeTexture(loadTextureShared(f));
   });
   AssetLibrary::registerLoader<Font>(loadFont);
-  return true;
-}();
-
-}  // namespace
+}
 
 }  // namespace somnia

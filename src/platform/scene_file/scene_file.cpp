@@ -7,6 +7,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/safe_text.h"
 #include "platform/core/yaml_text.h"
+#include "platform/scene_file/yaml_tree.h"
 
 namespace somnia {
 
@@ -31,6 +32,15 @@ std::string readFile(const std::filesystem::path& path, const FileKind& kind) {
 
 // Deep enough for any hand-made scene; a deeper chain would only exhaust the stack of the recursive reader.
 constexpr size_t kMaxPrefabDepth = 64;
+
+std::string nodeKindName(const YAML::Node& node) {
+  switch (node.Type()) {
+    case YAML::NodeType::Scalar: return "\"" + printable(node.Scalar()) + "\"";
+    case YAML::NodeType::Sequence: return "a list";
+    case YAML::NodeType::Map: return "a map";
+    default: return "nothing";
+  }
+}
 
 std::string keyList(const std::set<std::string>& keys) {
   std::string out;
@@ -102,24 +112,24 @@ class SceneReader : public FieldContext {
   std::unique_ptr<Scene> take() { return std::move(scene_); }
 
   // --- FieldContext ---
-  GameObject* resolveObject(const YAML::Node& node) override {
-    if (!node.IsMap()) throw FieldError("expected an object reference {ref: ID} or {path: \"A/B\"}, got " + nodeKindName(node), node);
-    for (auto it = node.begin(); it != node.end(); ++it) {
-      std::string k = it->first.as<std::string>();
+  GameObject* resolveObject(const SceneNode& node) override {
+    if (!node.isMap()) throw FieldError("expected an object reference {ref: ID} or {path: \"A/B\"}, got " + nodeKindName(node), node);
+    for (const SceneNode& key : node.keys()) {
+      const std::string& k = key.text();
       if (k != "ref" && k != "path" && k != "component")
-        throw FieldError("unknown key \"" + k + "\" in a reference (expected ref, path, component)", it->first);
+        throw FieldError("unknown key \"" + k + "\" in a reference (expected ref, path, component)", key);
     }
     GameObject* base = nullptr;
-    if (node["ref"]) {
-      std::string id = scalarOf(node["ref"], "an object id");
+    if (const SceneNode& ref = node["ref"]; ref.isDefined()) {
+      std::string id = scalarOf(ref, "an object id");
       auto it = currentScope_->ids.find(id);
-      if (it == currentScope_->ids.end()) throw FieldError("no object with id \"" + id + "\" in " + currentScope_->file, node["ref"]);
+      if (it == currentScope_->ids.end()) throw FieldError("no object with id \"" + id + "\" in " + currentScope_->file, ref);
       base = it->second;
     }
-    if (node["path"]) {
-      std::string path = scalarOf(node["path"], "an object path");
+    if (const SceneNode& pathNode = node["path"]; pathNode.isDefined()) {
+      std::string path = scalarOf(pathNode, "an object path");
       GameObject* found = base ? findBelow(*base, path) : findFromRoots(path);
-      if (!found) throw FieldError("no object at the path \"" + path + "\"", node["path"]);
+      if (!found) throw FieldError("no object at the path \"" + path + "\"", pathNode);
       return found;
     }
     if (!base) throw FieldError("a reference needs \"ref\" or \"path\"", node);
@@ -156,6 +166,9 @@ class SceneReader : public FieldContext {
   [[noreturn]] static void fail(const std::string& file, const YAML::Mark& m, const std::string& path, const std::string& what) {
     throw SceneFileError(file, std::max(1, m.line + 1), std::max(1, m.column + 1), path, what);
   }
+  [[noreturn]] static void fail(const std::string& file, SourceMark m, const std::string& path, const std::string& what) {
+    throw SceneFileError(file, std::max(1, m.line), std::max(1, m.column), path, what);
+  }
 
   template <class F>
   void withFieldErrors(const std::string& file, const std::string& path, F&& f) {
@@ -169,20 +182,20 @@ class SceneReader : public FieldContext {
   void applyObjectProperties(GameObject& o, const YAML::Node& node, const std::string& file, const std::string& path) {
     FieldContext& ctx = *this;
     auto each = [&](const char* key, auto&& apply) {
-      if (YAML::Node n = node[key]) withFieldErrors(file, path + "." + key, [&] { apply(n); });
+      if (YAML::Node n = node[key]) withFieldErrors(file, path + "." + key, [&] { apply(toSceneNode(n)); });
     };
-    each("name", [&](const YAML::Node& n) { std::string s; FieldCodec<std::string>::read(n, s, ctx); o.setName(s); });
-    each("tag", [&](const YAML::Node& n) { std::string s; FieldCodec<std::string>::read(n, s, ctx); o.setTag(s.empty() ? "Untagged" : s); });
-    each("layer", [&](const YAML::Node& n) {
+    each("name", [&](const SceneNode& n) { std::string s; readField(n, s, ctx); o.setName(s); });
+    each("tag", [&](const SceneNode& n) { std::string s; readField(n, s, ctx); o.setTag(s.empty() ? "Untagged" : s); });
+    each("layer", [&](const SceneNode& n) {
       int layer = 0;
-      FieldCodec<int>::read(n, layer, ctx);
+      readField(n, layer, ctx);
       if (layer < 0 || layer > 31) throw FieldError("layer must be 0 to 31, got " + std::to_string(layer), n);
       o.setLayer(layer);
     });
-    each("active", [&](const YAML::Node& n) { bool b = true; FieldCodec<bool>::read(n, b, ctx); o.setActiveSelfSilently(b); });
-    each("position", [&](const YAML::Node& n) { Vec3 v; FieldCodec<Vec3>::read(n, v, ctx); o.transform().setLocalPosition(v); });
-    each("rotation", [&](const YAML::Node& n) { Quat q; FieldCodec<Quat>::read(n, q, ctx); o.transform().setLocalRotation(q); });
-    each("scale", [&](const YAML::Node& n) { Vec3 v; FieldCodec<Vec3>::read(n, v, ctx); o.transform().setLocalScale(v); });
+    each("active", [&](const SceneNode& n) { bool b = true; readField(n, b, ctx); o.setActiveSelfSilently(b); });
+    each("position", [&](const SceneNode& n) { Vec3 v; readField(n, v, ctx); o.transform().setLocalPosition(v); });
+    each("rotation", [&](const SceneNode& n) { Quat q; readField(n, q, ctx); o.transform().setLocalRotation(q); });
+    each("scale", [&](const SceneNode& n) { Vec3 v; readField(n, v, ctx); o.transform().setLocalScale(v); });
   }
 
   void checkKeys(const std::string& file, const YAML::Node& node, const std::set<std::string>& allowed, const std::string& path) {
@@ -253,6 +266,7 @@ class SceneReader : public FieldContext {
     currentScope_ = p.scope.get();
     const std::string& file = p.scope->file;
     const ComponentType& type = p.component->type();
+    std::vector<std::string> given;  // the fields this entry set
     for (auto it = p.node.begin(); it != p.node.end(); ++it) {
       std::string key = it->first.Scalar();
       std::string fpath = p.path + "." + key;
@@ -260,7 +274,7 @@ class SceneReader : public FieldContext {
       if (key == "enabled") {
         withFieldErrors(file, fpath, [&] {
           bool b = true;
-          FieldCodec<bool>::read(it->second, b, *this);
+          readField(toSceneNode(it->second), b, *this);
           p.component->setEnabled(b);
         });
         continue;
@@ -271,8 +285,10 @@ class SceneReader : public FieldContext {
         for (auto& f : type.fields) known += (known.empty() ? "" : ", ") + f.name;
         fail(file, it->first, fpath, "unknown parameter of " + type.name + (known.empty() ? " (it has none)" : " (it has " + known + ")"));
       }
-      withFieldErrors(file, fpath, [&] { field->load(*p.component, it->second, *this); });
+      withFieldErrors(file, fpath, [&] { field->load(*p.component, toSceneNode(it->second), *this); });
+      given.push_back(key);
     }
+    if (type.afterLoad && !given.empty()) type.afterLoad(*p.component, given);
   }
 
   struct PrefabFile {
@@ -346,7 +362,7 @@ class SceneReader : public FieldContext {
           if (!c.IsMap() || !c["type"] || !c["type"].IsScalar()) fail(file, c, cpath, "a component override is a map with a \"type\"");
           std::string typeName = c["type"].Scalar();
           int index = 0;
-          if (c["index"]) withFieldErrors(file, cpath + ".index", [&] { FieldCodec<int>::read(c["index"], index, *this); });
+          if (c["index"]) withFieldErrors(file, cpath + ".index", [&] { readField(toSceneNode(c["index"]), index, *this); });
           Component* match = nullptr;
           int seen = 0;
           for (auto& comp : object->components())

@@ -95,7 +95,6 @@ void Button::describe(TypeBuilder<Button>& t) {
       .field("disabledColor", &Button::disabledColor)
       .message("press", &Button::press);
 }
-SOMNIA_COMPONENT(Button);
 
 // --- Slider ---
 
@@ -203,6 +202,5 @@ void Slider::describe(TypeBuilder<Slider>& t) {
       .field("handleRect", &Slider::handleRect)
       .field("onValueChanged", &Slider::onValueChanged);
 }
-SOMNIA_COMPONENT(Slider);
 
 }  // namespace somnia

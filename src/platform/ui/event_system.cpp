@@ -119,7 +119,6 @@ void EventSystem::describe(TypeBuilder<EventSystem>& t) {
       .field("sendNavigationEvents", &EventSystem::sendNavigationEvents)
       .field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
 }
-SOMNIA_COMPONENT(EventSystem);
 
 // --- BaseInputModule ---
 
@@ -355,6 +354,5 @@ bool StandaloneInputModule::sendSubmitAndCancel() {
 void StandaloneInputModule::describe(TypeBuilder<StandaloneInputModule>& t) {
   t.field("submitButton", &StandaloneInputModule::submitButton).field("cancelButton", &StandaloneInputModule::cancelButton);
 }
-SOMNIA_COMPONENT(StandaloneInputModule);
 
 }  // namespace somnia

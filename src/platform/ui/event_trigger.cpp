@@ -1,5 +1,6 @@
 #include "platform/ui/event_trigger.h"
 
+#include "platform/core/field_dump.h"
 #include "platform/core/registry.h"
 
 namespace somnia {
@@ -35,14 +36,16 @@ const char* eventTriggerTypeName(EventTriggerType type) {
   return "unknown";
 }
 
-void FieldCodec<EventTriggerEntry>::read(const YAML::Node& n, EventTriggerEntry& v, FieldContext& ctx) {
-  if (!n.IsMap()) throw FieldError("expected an event trigger entry {event, calls}, got " + nodeKindName(n), n);
-  for (auto it = n.begin(); it != n.end(); ++it) {
-    const std::string key = it->first.IsScalar() ? it->first.Scalar() : std::string();
+namespace {
+
+void readEntry(const SceneNode& n, EventTriggerEntry& v, FieldContext& ctx) {
+  if (!n.isMap()) throw FieldError("expected an event trigger entry {event, calls}, got " + nodeKindName(n), n);
+  for (const SceneNode& k : n.keys()) {
+    const std::string key = k.isScalar() ? k.text() : std::string();
     if (key != "event" && key != "calls")
-      throw FieldError("unknown key \"" + key + "\" in an event trigger entry (expected event and calls)", it->first);
+      throw FieldError("unknown key \"" + key + "\" in an event trigger entry (expected event and calls)", k);
   }
-  if (!n["event"]) throw FieldError("an event trigger entry needs an event (" + typeNames() + ")", n);
+  if (!n["event"].isDefined()) throw FieldError("an event trigger entry needs an event (" + typeNames() + ")", n);
   std::string name = scalarOf(n["event"], "an event name");
   EventTriggerEntry entry;
   bool known = false;
@@ -52,12 +55,19 @@ void FieldCodec<EventTriggerEntry>::read(const YAML::Node& n, EventTriggerEntry&
       known = true;
     }
   if (!known) throw FieldError("expected one of " + typeNames() + ", got \"" + name + "\"", n["event"]);
-  FieldCodec<List<MessageCall>>::read(n["calls"], entry.calls, ctx);
+  readField(n["calls"], entry.calls, ctx);
   v = std::move(entry);
 }
 
-nlohmann::json FieldCodec<EventTriggerEntry>::dump(const EventTriggerEntry& v) {
-  return {{"event", eventTriggerTypeName(v.eventID)}, {"calls", FieldCodec<List<MessageCall>>::dump(v.calls)}};
+void dumpEntry(const EventTriggerEntry& v, DumpValue& out) {
+  out.json = {{"event", eventTriggerTypeName(v.eventID)}, {"calls", dumpField(v.calls)}};
+}
+
+}  // namespace
+
+const FieldKind& FieldKindOf<EventTriggerEntry>::get() {
+  static const StructKind<EventTriggerEntry> kind("event trigger entry", readEntry, dumpEntry);
+  return kind;
 }
 
 EventTriggerEntry& EventTrigger::add(EventTriggerType type, std::function<void(BaseEventData&)> callback) {
@@ -87,6 +97,5 @@ void EventTrigger::run(EventTriggerType type, BaseEventData& data) {
 }
 
 void EventTrigger::describe(TypeBuilder<EventTrigger>& t) { t.field("triggers", &EventTrigger::triggers); }
-SOMNIA_COMPONENT(EventTrigger);
 
 }  // namespace somnia

@@ -33,10 +33,8 @@ struct EventTriggerEntry {
 };
 
 template <>
-struct FieldCodec<EventTriggerEntry> {
-  static std::string kind() { return "event trigger entry"; }
-  static void read(const YAML::Node& n, EventTriggerEntry& v, FieldContext& ctx);
-  static nlohmann::json dump(const EventTriggerEntry& v);
+struct FieldKindOf<EventTriggerEntry> {
+  static const FieldKind& get();
 };
 
 class EventTrigger : public Component,

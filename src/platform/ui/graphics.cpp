@@ -53,7 +53,6 @@ void Image::describe(TypeBuilder<Image>& t) {
       .field("fillOrigin", &Image::fillOrigin)
       .field("preserveAspect", &Image::preserveAspect);
 }
-SOMNIA_COMPONENT(Image);
 
 // --- RawImage ---
 
@@ -63,7 +62,6 @@ void RawImage::describe(TypeBuilder<RawImage>& t) {
       .field("texture", &RawImage::texture)
       .field("uvRect", &RawImage::uvRect);
 }
-SOMNIA_COMPONENT(RawImage);
 
 // --- Text ---
 
@@ -77,7 +75,6 @@ void Text::describe(TypeBuilder<Text>& t) {
       .enumField("alignment", &Text::alignment, kAnchors)
       .field("lineSpacing", &Text::lineSpacing);
 }
-SOMNIA_COMPONENT(Text);
 
 // --- CanvasGroup ---
 
@@ -90,6 +87,5 @@ void CanvasGroup::describe(TypeBuilder<CanvasGroup>& t) {
       .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
       .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
-SOMNIA_COMPONENT(CanvasGroup);
 
 }  // namespace somnia

@@ -53,7 +53,6 @@ void UIRect::describe(TypeBuilder<UIRect>& t) {
       .field("anchoredPosition", &UIRect::anchoredPosition)
       .field("sizeDelta", &UIRect::sizeDelta);
 }
-SOMNIA_COMPONENT(UIRect);
 
 // --- Canvas ---
 
@@ -105,6 +104,5 @@ void Canvas::describe(TypeBuilder<Canvas>& t) {
       .field("planeDistance", &Canvas::planeDistance)
       .field("sortingOrder", &Canvas::sortingOrder);
 }
-SOMNIA_COMPONENT(Canvas);
 
 }  // namespace somnia

@@ -7,7 +7,7 @@
 //     - {target: {ref: 4}, method: say, text: hello}     # or int: 3, or float: 0.5
 #include <string>
 
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_kinds.h"
 #include "platform/core/message.h"
 #include "platform/core/object.h"
 
@@ -24,10 +24,8 @@ struct MessageCall {
 };
 
 template <>
-struct FieldCodec<MessageCall> {
-  static std::string kind() { return "message call"; }
-  static void read(const YAML::Node& n, MessageCall& v, FieldContext& ctx);
-  static nlohmann::json dump(const MessageCall& v);
+struct FieldKindOf<MessageCall> {
+  static const FieldKind& get();
 };
 
 }  // namespace somnia

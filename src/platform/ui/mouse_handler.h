@@ -1,8 +1,15 @@
 #pragma once
-// The pointer-over-collider callbacks (onMouseEnter, onMouseExit, onMouseDown, onMouseUp, onMouseDrag), as an
-// interface a component takes on when it wants them:
+// The pointer-over-collider callbacks, as an interface a component takes on when it wants them:
 //   class Lever : public Component, public IMouseHandler { void onMouseDown() override; };
-// The callbacks are still declared on Component while the engine moves them here.
+// The pointer messages deliver them to the components of the object under the pointer that derive from it.
 namespace somnia {
-class IMouseHandler {};
+class IMouseHandler {
+ public:
+  virtual ~IMouseHandler() = default;
+  virtual void onMouseEnter() {}
+  virtual void onMouseExit() {}
+  virtual void onMouseDown() {}
+  virtual void onMouseUp() {}
+  virtual void onMouseDrag() {}
+};
 }  // namespace somnia

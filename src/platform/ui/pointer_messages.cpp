@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/render/camera.h"
+#include "platform/ui/mouse_handler.h"
 #include "platform/ui/ui_module.h"
 
 namespace somnia {
@@ -30,13 +31,14 @@ GameObject* PointerMessagesModule::objectUnderPointer() {
   return nullptr;
 }
 
-void PointerMessagesModule::sendToAll(GameObject* object, void (Component::*callback)(), const char* name) {
+void PointerMessagesModule::sendToAll(GameObject* object, void (IMouseHandler::*callback)(), const char* name) {
   if (!object || !object->activeInHierarchy()) return;
   // Collected first: a callback may add or remove components. Disabled components receive them too.
   targets_.clear();
-  for (auto& c : object->components()) targets_.emplace_back(c.get());
+  for (auto& c : object->components())
+    if (dynamic_cast<IMouseHandler*>(c.get())) targets_.emplace_back(c.get());
   for (auto& ref : targets_)
-    if (Component* c = ref.get()) engine_.guard(*c, name, [&] { (c->*callback)(); });
+    if (Component* c = ref.get()) engine_.guard(*c, name, [&] { (dynamic_cast<IMouseHandler&>(*c).*callback)(); });
   targets_.clear();
 }
 
@@ -48,21 +50,21 @@ void PointerMessagesModule::afterInput() {
   if (input.getMouseButtonDown()) {
     if (hit) {
       down_ = hit;
-      sendToAll(hit, &Component::onMouseDown, "onMouseDown");
+      sendToAll(hit, &IMouseHandler::onMouseDown, "onMouseDown");
     }
   } else if (input.getMouseButtonUp()) {
     // The release goes to what took the press, wherever the pointer is now.
     ObjectRef pressed = down_;
     down_ = nullptr;
-    sendToAll(pressed.get(), &Component::onMouseUp, "onMouseUp");
+    sendToAll(pressed.get(), &IMouseHandler::onMouseUp, "onMouseUp");
   } else if (input.getMouseButton()) {
-    sendToAll(down_.get(), &Component::onMouseDrag, "onMouseDrag");
+    sendToAll(down_.get(), &IMouseHandler::onMouseDrag, "onMouseDrag");
   }
   if (hitRef.get() != over_.get()) {
     ObjectRef left = over_;
     over_ = hitRef;
-    sendToAll(left.get(), &Component::onMouseExit, "onMouseExit");
-    sendToAll(hitRef.get(), &Component::onMouseEnter, "onMouseEnter");
+    sendToAll(left.get(), &IMouseHandler::onMouseExit, "onMouseExit");
+    sendToAll(hitRef.get(), &IMouseHandler::onMouseEnter, "onMouseEnter");
   }
 }
 

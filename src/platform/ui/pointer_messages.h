@@ -9,6 +9,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/ref.h"
+#include "platform/ui/mouse_handler.h"
 #include "platform/ui/world_raycast.h"
 
 namespace somnia {
@@ -24,7 +25,7 @@ class PointerMessagesModule : public EngineModule {
 
  private:
   GameObject* objectUnderPointer();
-  void sendToAll(GameObject* object, void (Component::*callback)(), const char* name);
+  void sendToAll(GameObject* object, void (IMouseHandler::*callback)(), const char* name);
   Engine& engine_;
   ObjectRef over_;
   ObjectRef down_;

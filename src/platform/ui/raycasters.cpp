@@ -129,7 +129,6 @@ void GraphicRaycaster::raycast(const PointerEventData& pointer, std::vector<Rayc
 void GraphicRaycaster::describe(TypeBuilder<GraphicRaycaster>& t) {
   t.field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics);
 }
-SOMNIA_COMPONENT(GraphicRaycaster);
 
 // --- PhysicsRaycaster ---
 
@@ -166,6 +165,5 @@ void PhysicsRaycaster::raycast(const PointerEventData& pointer, std::vector<Rayc
 }
 
 void PhysicsRaycaster::describe(TypeBuilder<PhysicsRaycaster>& t) { t.field("eventMask", &PhysicsRaycaster::eventMask); }
-SOMNIA_COMPONENT(PhysicsRaycaster);
 
 }  // namespace somnia

@@ -21,19 +21,14 @@ void removeFrom(std::vector<T*>& list, T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
-// Pointer messages run first, then the event system: both in the step after input.
-const bool installed = registerModuleInstaller("ui", [](Engine& e) {
-  e.addModule(std::make_unique<PointerMessagesModule>(e));
-  e.addModule(std::make_unique<UiModule>(e));
-});
+}  // namespace
 
-const bool pressesFromTimelines = [] {
+// Called by the area's register function.
+void registerGuiPresses() {
   setGuiPressHandler([](Engine& e, const std::string& text, int line) {
     if (auto* m = e.module<UiModule>()) m->pressGuiButton(text, line);
   });
-  return true;
-}();
-}  // namespace
+}
 
 WorldRaycast physicsWorldRaycast(Engine& engine);  // physics_pointer.cpp
 

@@ -115,6 +115,5 @@ void Animation::describe(TypeBuilder<Animation>& t) {
                   {"ClampForever", Wrap::ClampForever}});
 }
 
-SOMNIA_COMPONENT(Animation);
 
 }  // namespace somnia

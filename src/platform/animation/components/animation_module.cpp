@@ -48,8 +48,4 @@ void AnimationModule::beforeRender() {
   }
 }
 
-namespace {
-const bool installed = registerModuleInstaller("animation", [](Engine& e) { e.addModule(std::make_unique<AnimationModule>(e)); });
-}  // namespace
-
 }  // namespace somnia

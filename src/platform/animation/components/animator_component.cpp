@@ -141,6 +141,5 @@ void Animator::describe(TypeBuilder<Animator>& t) {
       .field("keepStateOnDisable", &Animator::keepStateOnDisable);
 }
 
-SOMNIA_COMPONENT(Animator);
 
 }  // namespace somnia

@@ -47,12 +47,10 @@ std::shared_ptr<AnimatorControllerAsset> loadControllerAsset(const std::filesyst
   return std::make_shared<AnimatorControllerAsset>(std::move(controller), std::move(clips));
 }
 
-namespace {
-const bool loadersRegistered = [] {
+// Called by the area's register function.
+void registerClipLoaders() {
   AssetLibrary::registerLoader<AnimationClipAsset>(loadClipAsset);
   AssetLibrary::registerLoader<AnimatorControllerAsset>(loadControllerAsset);
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace somnia

@@ -1,8 +1,6 @@
 #include "platform/animation/components/object_binder.h"
 
-#include <charconv>
 #include <string>
-#include <yaml-cpp/yaml.h>
 
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -20,6 +18,11 @@ struct ObjectBinder::Compound {
   float values[4] = {0, 0, 0, 0};
   bool touched[4] = {false, false, false, false};
   bool dirty = false;
+  void applyTo(Color& c) const {
+    float* parts[4] = {&c.r, &c.g, &c.b, &c.a};
+    for (int i = 0; i < 4; ++i)
+      if (touched[i]) *parts[i] = values[i];
+  }
 };
 
 namespace {
@@ -52,59 +55,18 @@ struct MaterialColor final : ObjectBinder::Compound {
     if (!r) return;
     Material& m = r->material();  // the renderer's own copy: the shared material never changes
     Color c = m.getColor(name);
-    float* parts[4] = {&c.r, &c.g, &c.b, &c.a};
-    for (int i = 0; i < 4; ++i)
-      if (touched[i]) *parts[i] = values[i];
+    applyTo(c);
     m.setColor(name, c);
-  }
-};
-
-// Parameters are written the way scene files set them, through the type's declared field.
-class NoReferences final : public FieldContext {
- public:
-  GameObject* resolveObject(const YAML::Node& node) override { throw FieldError("not available here", node); }
-  AssetLibrary& assets() override { throw std::logic_error("no assets while animating"); }
-};
-
-std::string numberText(float v) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, result.ptr);
-}
-
-// Logs the first failure of one binding only: a broken setter would otherwise log every frame.
-struct FailureReport {
-  GameObject* root;
-  std::string what;
-  bool reported = false;
-  void operator()(const std::exception& e) {
-    if (reported) return;
-    reported = true;
-    root->engine().log().error("Animation could not set " + what + ": " + e.what(), root);
   }
 };
 
 struct FieldColor final : ObjectBinder::Compound {
   Ref<Component> component;
   const FieldInfo* field = nullptr;
-  FailureReport report;
   void apply() override {
     Component* c = component.get();
     if (!c) return;
-    try {
-      const nlohmann::json now = field->dump(*c);
-      YAML::Node node(YAML::NodeType::Sequence);
-      for (int i = 0; i < 4; ++i) {
-        const float current = now.is_array() && now.size() > static_cast<size_t>(i) && now[i].is_number()
-                                  ? now[i].get<float>()
-                                  : (i == 3 ? 1.0f : 0.0f);
-        node.push_back(numberText(touched[i] ? values[i] : current));
-      }
-      NoReferences context;
-      field->load(*c, node, context);
-    } catch (const std::exception& e) {
-      report(e);
-    }
+    applyTo(*static_cast<Color*>(field->access(*c)));
   }
 };
 
@@ -209,17 +171,11 @@ FloatSetter ObjectBinder::fieldSetter(GameObject& target, const AnimatedProperty
   const ComponentType& type = component->type();
   const std::string& fieldName = property.target.field;
 
-  if (const FieldInfo* field = type.findField(fieldName); field && field->kind == "float") {
-    FailureReport report{&root_, type.name + "." + fieldName};
-    return [component = Ref<Component>(component), field, report](float v) mutable {
+  if (const FieldInfo* field = type.findField(fieldName); field && field->codec.get() == &fieldKindOf<float>()) {
+    return [component = Ref<Component>(component), field](float v) {
       Component* c = component.get();
       if (!c) return;
-      try {
-        NoReferences context;
-        field->load(*c, YAML::Node(numberText(v)), context);
-      } catch (const std::exception& e) {
-        report(e);
-      }
+      *static_cast<float*>(field->access(*c)) = v;
     };
   }
 
@@ -228,7 +184,7 @@ FloatSetter ObjectBinder::fieldSetter(GameObject& target, const AnimatedProperty
   if (dot == std::string::npos) return {};
   const int channel = colorChannelOf(std::string_view(fieldName).substr(dot + 1));
   const FieldInfo* field = type.findField(std::string_view(fieldName).substr(0, dot));
-  if (channel < 0 || !field || field->kind != "colour") return {};
+  if (channel < 0 || !field || field->codec.get() != &fieldKindOf<Color>()) return {};
   Compound* found = findCompound(component, field->name);
   if (!found) {
     auto color = std::make_unique<FieldColor>();
@@ -237,7 +193,6 @@ FloatSetter ObjectBinder::fieldSetter(GameObject& target, const AnimatedProperty
     color->name = field->name;
     color->component = component;
     color->field = field;
-    color->report = {&root_, type.name + "." + field->name};
     found = &addCompound(std::move(color));
   }
   return channelSetter(*found, channel);

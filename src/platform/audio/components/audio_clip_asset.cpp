@@ -11,8 +11,8 @@ Asset<AudioClipAsset> AudioClipAsset::fromClip(std::shared_ptr<AudioClip> clip) 
   return Asset<AudioClipAsset>(std::move(asset), "");
 }
 
-namespace {
-const bool loaderRegistered = [] {
+// Called by the area's register function.
+void registerAudioClipLoader() {
   AssetLibrary::registerLoader<AudioClipAsset>([](const std::filesystem::path& file) {
     auto asset = std::make_shared<AudioClipAsset>();
     try {
@@ -22,8 +22,6 @@ const bool loaderRegistered = [] {
     }
     return asset;
   });
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace somnia

@@ -1,7 +1,14 @@
 #pragma once
-// The per-source sample filter (onAudioFilterRead), as an interface a component takes on when it wants it:
+// The per-source sample filter, as an interface a component takes on when it wants it:
 //   class Echo : public Component, public IAudioFilterHandler { void onAudioFilterRead(std::span<float>, int) override; };
-// The callback is still declared on Component while the engine moves it here.
+// Each block of interleaved samples of the audio source on the component's object is handed to it on the
+// mixing thread, before it is mixed: touch only the block.
+#include <span>
+
 namespace somnia {
-class IAudioFilterHandler {};
+class IAudioFilterHandler {
+ public:
+  virtual ~IAudioFilterHandler() = default;
+  virtual void onAudioFilterRead(std::span<float> /*samples*/, int /*channels*/) {}
+};
 }  // namespace somnia

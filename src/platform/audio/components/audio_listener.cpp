@@ -12,6 +12,5 @@ void AudioListener::onDisable() {
   if (auto* m = engine().module<AudioModule>()) m->remove(*this);
 }
 
-SOMNIA_COMPONENT(AudioListener);
 
 }  // namespace somnia

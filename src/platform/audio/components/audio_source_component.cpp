@@ -1,11 +1,11 @@
 #include "platform/audio/components/audio_source_component.h"
 
 #include "platform/audio/components/audio_filter_chain.h"
+#include "platform/audio/components/audio_filter_handler.h"
 #include "platform/audio/components/audio_module.h"
 #include "platform/core/object.h"
 
 namespace somnia {
-
 
 AudioSourceComponent::AudioSourceComponent() = default;
 
@@ -164,7 +164,7 @@ void AudioSourceComponent::syncFilters() {
   const auto& list = object.components();
   for (size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i].get();
-    if (!(c->type().hooks & kHookAudioFilter) || !c->enabled() || list[i]->destroyRequested()) continue;
+    if (!dynamic_cast<IAudioFilterHandler*>(c) || !c->enabled() || list[i]->destroyRequested()) continue;
     scratch_.push_back(c);
   }
   const bool same = filters_ ? filters_->components() == scratch_ : scratch_.empty();
@@ -192,7 +192,5 @@ void AudioSourceComponent::detachFilters() {
     filterAttached_ = false;
   }
 }
-
-SOMNIA_COMPONENT_AS(AudioSourceComponent, "AudioSource");
 
 }  // namespace somnia

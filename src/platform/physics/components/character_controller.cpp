@@ -136,6 +136,5 @@ Bounds CharacterController::bounds() const {
   return {pose.position + d.centre, Vec3(d.radius, half, d.radius)};
 }
 
-SOMNIA_COMPONENT(CharacterController);
 
 }  // namespace somnia

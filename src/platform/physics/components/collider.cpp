@@ -146,31 +146,6 @@ void BoxCollider::addNavGeometry(physics::NavGeometry& g) const {
   g.addBox(center, size, physics_detail::toPose(objectPose()));
 }
 
-// Registered by hand so that a scene file writing center or size is told apart from one leaving both
-// out (which is fitted to the renderer, like a box added by code).
-struct BoxColliderRegistration {
-  static bool run() {
-    ComponentType type;
-    type.name = "BoxCollider";
-    type.cppType = typeid(BoxCollider);
-    type.create = [] { return std::unique_ptr<Component>(std::make_unique<BoxCollider>()); };
-    type.hooks = detail::hooksOf<BoxCollider>();
-    TypeBuilder<BoxCollider> builder(type);
-    BoxCollider::describe(builder);
-    for (FieldInfo& field : type.fields) {
-      if (field.name != "center" && field.name != "size") continue;
-      field.load = [load = field.load](Component& c, const YAML::Node& n, FieldContext& ctx) {
-        load(c, n, ctx);
-        static_cast<BoxCollider&>(c).sizeGiven_ = true;
-      };
-    }
-    auto fresh = type.create();
-    type.defaults = detail::defaultsOf(type, *fresh);
-    ComponentRegistry::instance().add(std::move(type));
-    return true;
-  }
-};
-[[maybe_unused]] const bool boxColliderRegistered = BoxColliderRegistration::run();
 
 // ---- SphereCollider -----------------------------------------------------------------------------
 
@@ -186,7 +161,6 @@ Bounds SphereCollider::bounds() const {
   return {p.position + p.rotation * (center * p.scale), Vec3(r)};
 }
 
-SOMNIA_COMPONENT(SphereCollider);
 
 // ---- CapsuleCollider ----------------------------------------------------------------------------
 
@@ -244,7 +218,6 @@ Bounds CapsuleCollider::bounds() const {
   return physics_detail::worldBox(unscaled, local * frame.scale, Vec3(2 * r, 2 * half, 2 * r));
 }
 
-SOMNIA_COMPONENT(CapsuleCollider);
 
 // ---- MeshCollider -------------------------------------------------------------------------------
 
@@ -301,6 +274,5 @@ void MeshCollider::addNavGeometry(physics::NavGeometry& g) const {
   g.addMesh(m->vertices(), indices, physics_detail::toPose(objectPose()));
 }
 
-SOMNIA_COMPONENT(MeshCollider);
 
 }  // namespace somnia

@@ -19,6 +19,7 @@
 
 namespace somnia {
 
+class Collider;
 class PhysicsModule;
 class Rigidbody;
 
@@ -108,10 +109,14 @@ class BoxCollider : public Collider {
   static void describe(TypeBuilder<BoxCollider>& t) {
     describeCollider(t);
     t.field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+    // A scene file writing center or size is told apart from one leaving both out (fitted like code's).
+    t.afterLoad([](BoxCollider& self, const std::vector<std::string>& given) {
+      for (const std::string& name : given)
+        if (name == "center" || name == "size") self.sizeGiven_ = true;
+    });
   }
 
  private:
-  friend struct BoxColliderRegistration;
   bool currentShape(physics::ColliderShape& out) const override;
   bool shapeChanged() const override { return center != builtCenter_ || size != builtSize_; }
   void rememberShape() override {

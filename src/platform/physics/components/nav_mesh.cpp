@@ -17,7 +17,6 @@ void NavMeshSurface::onDisable() {
 
 bool NavMeshSurface::build() { return PhysicsModule::of(engine()).buildNavigation(); }
 
-SOMNIA_COMPONENT(NavMeshSurface);
 
 // ---- NavMeshAgent -------------------------------------------------------------------------------
 
@@ -92,8 +91,11 @@ void NavMeshAgent::afterUpdate(PhysicsModule& m, float dt) {
   if (!id_) return;
   physics::Navigation& nav = m.navigationForAgents();
   if (!nav.isOnMesh(id_)) return;
+  const bool walked = walking_;
   if (walking_ && !stopped_ && !nav.hasPath(id_) && !nav.pathPending(id_)) walking_ = false;  // arrived
-  if (updatePosition) position_ = physics_detail::placeTransform(transform(), nav.position(id_)).position;
+  // Only a walking agent moves its object: an idle one follows wherever something else (a character
+  // controller, a tween) puts it, without pulling it onto the mesh.
+  if (updatePosition && walked) position_ = physics_detail::placeTransform(transform(), nav.position(id_)).position;
   if (updateRotation && dt > 0.0f) {
     Vec3 v = nav.velocity(id_);
     if (v.x * v.x + v.z * v.z > 1e-4f) {
@@ -176,7 +178,6 @@ bool NavMeshAgent::warp(Vec3 position) {
   return true;
 }
 
-SOMNIA_COMPONENT(NavMeshAgent);
 
 // ---- NavMesh ------------------------------------------------------------------------------------
 

@@ -5,16 +5,12 @@
 
 #include "platform/physics/components/collider.h"
 #include "platform/physics/components/nav_mesh.h"
+#include "platform/physics/components/physics_events.h"
 #include "platform/physics/components/rigidbody.h"
 
 namespace somnia {
 
 using physics::ContactKind;
-
-namespace {
-[[maybe_unused]] const bool installed =
-    registerModuleInstaller("physics", [](Engine& e) { e.addModule(std::make_unique<PhysicsModule>(e)); });
-}  // namespace
 
 PhysicsModule::PhysicsModule(Engine& engine)
     : engine_(engine), world_(std::make_unique<physics::PhysicsWorld>()),
@@ -232,13 +228,13 @@ void PhysicsModule::deliverTo(Collider& self, const char* callback, const Contac
 void PhysicsModule::deliverTrigger(ContactKind kind, Collider& self, Collider& other, const Contact* pair) {
   switch (kind) {
     case ContactKind::TriggerEnter:
-      deliverTo(self, "onTriggerEnter", pair, [&](Component& c) { c.onTriggerEnter(other); });
+      deliverTo(self, "onTriggerEnter", pair, [&](Component& c) { if (auto* h = dynamic_cast<ITriggerHandler*>(&c)) h->onTriggerEnter(other); });
       break;
     case ContactKind::TriggerStay:
-      deliverTo(self, "onTriggerStay", pair, [&](Component& c) { c.onTriggerStay(other); });
+      deliverTo(self, "onTriggerStay", pair, [&](Component& c) { if (auto* h = dynamic_cast<ITriggerHandler*>(&c)) h->onTriggerStay(other); });
       break;
     default:
-      deliverTo(self, "onTriggerExit", nullptr, [&](Component& c) { c.onTriggerExit(other); });
+      deliverTo(self, "onTriggerExit", nullptr, [&](Component& c) { if (auto* h = dynamic_cast<ITriggerHandler*>(&c)) h->onTriggerExit(other); });
       break;
   }
 }
@@ -257,9 +253,9 @@ void PhysicsModule::deliverCollision(ContactKind kind, Collider& self, Collider&
     collision.relativeVelocity = selfIsA ? -e->relativeVelocity : e->relativeVelocity;
   }
   if (kind == ContactKind::CollisionEnter)
-    deliverTo(self, "onCollisionEnter", pair, [&](Component& c) { c.onCollisionEnter(collision); });
+    deliverTo(self, "onCollisionEnter", pair, [&](Component& c) { if (auto* h = dynamic_cast<ICollisionHandler*>(&c)) h->onCollisionEnter(collision); });
   else
-    deliverTo(self, "onCollisionExit", nullptr, [&](Component& c) { c.onCollisionExit(collision); });
+    deliverTo(self, "onCollisionExit", nullptr, [&](Component& c) { if (auto* h = dynamic_cast<ICollisionHandler*>(&c)) h->onCollisionExit(collision); });
 }
 
 void PhysicsModule::dispatch() {

@@ -108,6 +108,5 @@ Vec3 Rigidbody::position() const { return id_ ? module_->world().bodyPose(id_).p
 
 Quat Rigidbody::rotation() const { return id_ ? module_->world().bodyPose(id_).rotation : transform().rotation(); }
 
-SOMNIA_COMPONENT(Rigidbody);
 
 }  // namespace somnia

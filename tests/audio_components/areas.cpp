@@ -1,0 +1,17 @@
+// The areas this binary tests, and its own test components.
+#include "platform/audio/components/audio_components.h"
+#include "platform/core/core_components.h"
+#include "support/test_areas.h"
+
+namespace somnia {
+namespace testing {
+void registerAudioComponentTestComponents(ComponentRegistry& registry);  // audio_component_test.cpp
+}  // namespace testing
+
+void registerTestAreas(ComponentRegistry& registry) {
+  registerCoreComponents(registry);
+  registerAudioComponents(registry);
+  testing::registerAudioComponentTestComponents(registry);
+}
+
+}  // namespace somnia

@@ -1,0 +1,15 @@
+// The areas this binary tests, and its own test components.
+#include "app/game_components.h"
+#include "support/test_areas.h"
+
+namespace somnia {
+namespace testing {
+void registerGuiTestComponents(ComponentRegistry& registry);  // gui_test.cpp
+}  // namespace testing
+
+void registerTestAreas(ComponentRegistry& registry) {
+  registerGameComponents(registry);
+  testing::registerGuiTestComponents(registry);
+}
+
+}  // namespace somnia
