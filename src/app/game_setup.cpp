@@ -4,6 +4,7 @@
 
 #include "app/game_components.h"
 #include "platform/core/registry.h"
+#include "platform/core/safe_text.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
 
@@ -31,7 +32,7 @@ GameSetup setUpGame(const HeadlessOptions& o, bool headless, Screen screen,
   try {
     engine.setBuildList(loadBuildList(content / "build.yaml"));
   } catch (const std::exception& e) {
-    throw SetupError(std::string("the build list cannot be read: ") + e.what());
+    throw SetupError("the build list cannot be read: " + printable(e.what()));
   }
   // The build's compiled trees stand in for parsing unchanged text, but only for the build's own content.
   std::unique_ptr<SceneSource> source = std::make_unique<FileSceneSource>(
@@ -45,13 +46,13 @@ GameSetup setUpGame(const HeadlessOptions& o, bool headless, Screen screen,
       engine.setSettings(SettingsStore::open(o.settingsFile.empty() ? SettingsStore::defaultPath() : std::filesystem::path(o.settingsFile)));
     }
   } catch (const std::exception& e) {
-    throw SetupError(e.what());
+    throw SetupError(printable(e.what()));
   }
   if (!o.inputFile.empty()) {
     try {
       setup.timeline = InputTimeline::load(o.inputFile);
     } catch (const std::exception& e) {
-      throw SetupError(e.what());
+      throw SetupError(printable(e.what()));
     }
   }
   engine.onSceneChanged = [&engine](const Scene& s) {
@@ -75,7 +76,7 @@ void startFirstScene(Engine& engine, const std::string& scene) {
   } catch (const SetupError&) {
     throw;
   } catch (const std::exception& e) {
-    throw SetupError(std::string("the scene cannot be loaded: ") + e.what());
+    throw SetupError("the scene cannot be loaded: " + printable(e.what()));
   }
 }
 

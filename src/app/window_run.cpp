@@ -18,6 +18,7 @@
 #include "app/game_setup.h"
 #include "app/imgui_gui.h"
 #include "locomotion/comfort_vignette.h"
+#include "platform/core/safe_text.h"
 #include "platform/input/device_input.h"
 #include "platform/render/gl/gl_window.h"
 #include "platform/render/gl/window_renderer.h"
@@ -247,7 +248,7 @@ class WindowSession {
       window_ = GlWindow::open(ws);
     } catch (const WindowError& e) {
       if (!offscreenWork_) return WindowResult{0, true, e.what()};
-      std::fprintf(stderr, "somnia: %s\n", e.what());
+      std::fprintf(stderr, "somnia: %s\n", printable(e.what()).c_str());
       return failed();
     }
     window_->drawableSize(drawW_, drawH_);
@@ -260,7 +261,7 @@ class WindowSession {
       viewer_ = ViewerProfile::load(o_.viewerFile);
       return true;
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "somnia: %s\n", e.what());
+      std::fprintf(stderr, "somnia: %s\n", printable(e.what()).c_str());
       return false;
     }
   }
@@ -275,7 +276,7 @@ class WindowSession {
     Engine& engine = *setup_.engine;
     if (logFile_)
       engine.log().addSink([file = logFile_](const LogLine& l) {
-        *file << "[frame " << l.frame << "] " << levelName(l.level) << ": " << l.text << "\n";
+        *file << "[frame " << l.frame << "] " << levelName(l.level) << ": " << printable(l.text) << "\n";
         file->flush();
       });
     engine.onSceneChanged = [this, report = engine.onSceneChanged](const Scene& s) {
@@ -289,7 +290,7 @@ class WindowSession {
     try {
       renderer_ = std::make_unique<WindowRenderer>(*setup_.engine);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "somnia: the window cannot draw: %s\n", e.what());
+      std::fprintf(stderr, "somnia: the window cannot draw: %s\n", printable(e.what()).c_str());
       return false;
     }
     renderer_->setSize(drawW_, drawH_);

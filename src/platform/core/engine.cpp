@@ -3,6 +3,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -116,7 +118,7 @@ void Engine::startScene(const std::string& nameOrIndex) {
 void Engine::startScene(std::unique_ptr<Scene> scene) { switchTo(std::move(scene)); }
 
 void Engine::tearDownScene(Scene& scene) {
-  for (auto& [type, m] : modules_) m->sceneEnding(scene);
+  eachModule("sceneEnding", [&](EngineModule& m) { m.sceneEnding(scene); });
   // Disable and destroy every component, children before parents' later siblings (pre-order).
   scene.forEach([&](GameObject& o) {
     for (auto& c : o.components_) {
@@ -157,7 +159,7 @@ void Engine::switchTo(std::unique_ptr<Scene> next) {
     GameObject& root = *scene_->roots_[i];
     if (root.activeSelf_) activate(root);
   }
-  for (auto& [type, m] : modules_) m->sceneStarted(*scene_);
+  eachModule("sceneStarted", [&](EngineModule& m) { m.sceneStarted(*scene_); });
   if (onSceneChanged) onSceneChanged(*scene_);
 }
 
@@ -523,6 +525,15 @@ void Engine::reportFailure(const Component* c, std::string_view callback, const 
   log_.error(text, c ? &c->gameObject() : nullptr);
 }
 
+void Engine::reportModuleFailure(const EngineModule& module, const char* callback, const std::exception& e) {
+  const char* mangled = typeid(module).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  std::string name = status == 0 && demangled ? demangled.get() : mangled;
+  if (const size_t last = name.rfind("::"); last != std::string::npos) name.erase(0, last + 2);  // the class alone
+  log_.error("Failure in " + name + "." + callback + ": " + e.what());
+}
+
 // --- the frame ---
 
 void Engine::rebuildHookLists() {
@@ -563,7 +574,7 @@ void Engine::runFixedStep() {
   time_.deltaTime = time_.fixedDeltaTime;
   runPendingStarts();
   callHook(kHookFixedUpdate, "fixedUpdate", &Component::fixedUpdate);
-  for (auto& [type, m] : modules_) m->fixedStep(time_.fixedDeltaTime);
+  eachModule("fixedStep", [&](EngineModule& m) { m.fixedStep(time_.fixedDeltaTime); });
   runRoutines(true);
   time_.fixedTime += time_.fixedDeltaTime;
   time_.inFixedStep = false;
@@ -574,7 +585,8 @@ void Engine::runFrame(float unscaledDelta) {
   log_.setFrame(time_.frameCount);
   collectBrowserFailures();
   // 1. Time.
-  float dt = std::clamp(unscaledDelta, 0.0f, time_.maximumDeltaTime);
+  // A delta that is not a finite number would stop the clocks for good; it counts as no time.
+  float dt = std::isfinite(unscaledDelta) ? std::clamp(unscaledDelta, 0.0f, time_.maximumDeltaTime) : 0.0f;
   time_.unscaledDeltaTime = dt;
   time_.unscaledTime += dt;
   float scaled = dt * time_.timeScale;
@@ -587,7 +599,7 @@ void Engine::runFrame(float unscaledDelta) {
   if (inputSource) inputSource(input_);
   input_.beginFrame();
   HeadTracker::applyAll(*this, input_.headRotation());
-  for (auto& [type, m] : modules_) m->afterInput();
+  eachModule("afterInput", [](EngineModule& m) { m.afterInput(); });
   // 4. Starts and updates.
   runPendingStarts();
   callHook(kHookUpdate, "update", &Component::update);
@@ -596,11 +608,11 @@ void Engine::runFrame(float unscaledDelta) {
   runInvokes();
   callHook(kHookLateUpdate, "lateUpdate", &Component::lateUpdate);
   // 6. Rendering and immediate-mode drawing.
-  for (auto& [type, m] : modules_) m->beforeRender();
-  for (auto& [type, m] : modules_) m->render();
+  eachModule("beforeRender", [](EngineModule& m) { m.beforeRender(); });
+  eachModule("render", [](EngineModule& m) { m.render(); });
   callHook(kHookGUI, "onGUI", &Component::onGUI);
   // 7. End of frame.
-  for (auto& [type, m] : modules_) m->endFrame();
+  eachModule("endFrame", [](EngineModule& m) { m.endFrame(); });
   finishFrameDestructions();
   advanceBackgroundLoads();
   applySceneRequests();

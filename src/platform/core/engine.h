@@ -205,6 +205,17 @@ class Engine {
   };
   struct Modules;
 
+  // Module callbacks are guarded like component callbacks: a failure is logged and the frame goes on.
+  template <class F> void eachModule(const char* callback, F&& f) {
+    for (auto& [type, m] : modules_) {
+      try {
+        f(*m);
+      } catch (const std::exception& e) {
+        reportModuleFailure(*m, callback, e);
+      }
+    }
+  }
+  void reportModuleFailure(const EngineModule& module, const char* callback, const std::exception& e);
   void resume(const std::shared_ptr<RoutineState>& r);
   void finishRoutine(RoutineState& r);
   void runPendingStarts();

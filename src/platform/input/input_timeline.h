@@ -42,8 +42,12 @@ class InputTimeline {
 
  private:
   void applyOne(Engine& engine, Input& input, const TimelineEvent& e);
+  void index();
   std::vector<TimelineEvent> events_;
   size_t applied_ = 0;
+  // Event indices in due order, by frame and by time, with a cursor each.
+  std::vector<size_t> byFrame_, byTime_, due_;
+  size_t nextByFrame_ = 0, nextByTime_ = 0;
   std::vector<std::string> tapped_;  // buttons to release on the next frame
 };
 

@@ -10,16 +10,19 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/core/content_files.h"
 #include "platform/core/registry.h"
 #include "platform/scene_file/compiled_tree.h"
 #include "platform/scene_file/loader_thread.h"
 #include "platform/scene_file/yaml_parser.h"
+#include "platform/core/safe_text.h"
+#include "platform/core/yaml_text.h"
 #include "platform/scene_file/yaml_tree.h"
 
 namespace somnia {
 
 SceneFileError::SceneFileError(const std::string& f, int l, int c, const std::string& p, const std::string& w)
-    : SceneLoadError(f + ":" + std::to_string(l) + ":" + std::to_string(c) + ": " + (p.empty() ? "" : p + ": ") + w),
+    : SceneLoadError(printable(f + ":" + std::to_string(l) + ":" + std::to_string(c) + ": " + (p.empty() ? "" : p + ": ") + w)),
       file(f), line(l), column(c), fieldPath(p), what(w) {}
 
 namespace {
@@ -29,16 +32,16 @@ const std::set<std::string> kObjectKeys = {"name", "id", "tag", "layer", "active
 const std::set<std::string> kOverrideKeys = {"path", "name", "tag", "layer", "active", "position", "rotation",
                                              "scale", "components"};
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw SceneLoadError("cannot read " + path.string());
-  const std::streamoff size = in.tellg();
-  std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  in.seekg(0);
-  if (!text.empty() && !in.read(text.data(), static_cast<std::streamsize>(text.size())))
-    throw SceneLoadError("cannot read " + path.string());
-  return text;
+std::string readFile(const std::filesystem::path& path, const FileKind& kind) {
+  try {
+    return readContentFile(path, kind);
+  } catch (const ContentFileError& e) {
+    throw SceneLoadError(e.what());
+  }
 }
+
+// Deep enough for any hand-made scene; a deeper chain would only exhaust the stack of the recursive reader.
+constexpr size_t kMaxPrefabDepth = 64;
 
 std::string keyList(const std::set<std::string>& keys) {
   std::string out;
@@ -72,7 +75,7 @@ class SceneReader : public FieldContext {
   // A scene file given by an absolute path (a designer's file outside the content folder) is read as it is.
   void parseFile() {
     bool absolute = std::filesystem::path(file_).is_absolute();
-    root_ = absolute ? parseYamlText(readFile(file_), file_) : parse(readFileChecked(file_), file_);
+    root_ = absolute ? parseYamlText(readFile(file_, file_kinds::kScene), file_) : parse(readFileChecked(file_, file_kinds::kScene), file_);
   }
 
   void create() { createAll(); }
@@ -122,7 +125,7 @@ class SceneReader : public FieldContext {
           const std::string& file = item.text();
           if (!seen.insert(file).second || prefabs_.count(file)) continue;
           try {
-            const SceneNode& proot = prefabs_[file] = parse(readFileChecked(file), file);
+            const SceneNode& proot = prefabs_[file] = parse(readFileChecked(file, file_kinds::kPrefab), file);
             open.push_back(&proot);
           } catch (const std::exception&) {
             prefabs_.erase(file);
@@ -190,7 +193,7 @@ class SceneReader : public FieldContext {
   AssetLibrary& assets() override { return assets_; }
 
  private:
-  std::string readFileChecked(const std::string& relative) {
+  std::string readFileChecked(const std::string& relative, const FileKind& kind) {
     std::filesystem::path full;
     try {
       full = assets_.resolve(relative);
@@ -198,8 +201,8 @@ class SceneReader : public FieldContext {
       throw SceneLoadError(e.what());
     }
     std::error_code error;  // an unreadable path (too long, say) is a missing file, not a crash
-    if (!std::filesystem::is_regular_file(full, error)) throw SceneLoadError("missing file " + relative + " (" + full.string() + ")");
-    return readFile(full);
+    if (!std::filesystem::exists(full, error)) throw SceneLoadError("missing file " + relative + " (" + full.string() + ")");
+    return readFile(full, kind);
   }
 
   // The compiled tree of the file when it was made from this text, else the text parsed.
@@ -209,7 +212,7 @@ class SceneReader : public FieldContext {
       const std::filesystem::path tree = compiledTreePath(compiled_, file);
       if (std::filesystem::is_regular_file(tree, error)) {
         try {
-          if (auto root = readCompiledTree(readFile(tree), text)) return std::move(*root);
+          if (auto root = readCompiledTree(readFile(tree, file_kinds::kCompiledTree), text)) return std::move(*root);
         } catch (const SceneLoadError&) {
         }
       }
@@ -355,13 +358,22 @@ class SceneReader : public FieldContext {
       for (auto& f : prefabStack_) chain += f + " -> ";
       fail(file, prefabNode, path + ".prefab", "prefab cycle: " + chain + prefabFile);
     }
+    if (prefabStack_.size() >= kMaxPrefabDepth) {
+      std::string chain;
+      for (size_t i = 0; i < prefabStack_.size(); ++i)
+        if (i < 3 || i + 3 >= prefabStack_.size()) chain += prefabStack_[i] + " -> ";
+        else if (i == 3) chain += "... -> ";
+      fail(file, prefabNode, path + ".prefab",
+           "prefabs nest more than " + std::to_string(kMaxPrefabDepth) + " deep: " + chain + prefabFile);
+    }
     auto cached = prefabs_.find(prefabFile);
     if (cached == prefabs_.end()) {
       std::string text;
       try {
-        text = readFileChecked(prefabFile);
+        text = readFileChecked(prefabFile, file_kinds::kPrefab);
       } catch (const SceneLoadError& e) {
-        fail(file, prefabNode, path + ".prefab", std::string("missing prefab: ") + e.what());
+        const bool missing = std::string_view(e.what()).starts_with("missing file");
+        fail(file, prefabNode, path + ".prefab", std::string(missing ? "missing prefab: " : "cannot read the prefab: ") + e.what());
       }
       cached = prefabs_.emplace(prefabFile, parse(text, prefabFile)).first;
     }
@@ -630,13 +642,13 @@ BuildList loadBuildList(const std::filesystem::path& path) {
   const std::string file = path.filename().string();
   YAML::Node root;
   try {
-    root = YAML::Load(readFile(path));
+    root = loadYamlText(readFile(path, file_kinds::kBuildList));
   } catch (const YAML::ParserException& e) {
-    throw SceneFileError(file, e.mark.line + 1, e.mark.column + 1, "", e.msg);
+    throw SceneFileError(file, std::max(1, e.mark.line + 1), std::max(1, e.mark.column + 1), "", e.msg);
   }
   auto fail = [&](const YAML::Node& n, const std::string& p, const std::string& w) -> void {
     YAML::Mark m = n.IsDefined() ? n.Mark() : YAML::Mark::null_mark();
-    throw SceneFileError(file, m.line + 1, m.column + 1, p, w);
+    throw SceneFileError(file, std::max(1, m.line + 1), std::max(1, m.column + 1), p, w);
   };
   BuildList list;
   if (!root.IsMap() || !root["scenes"] || !root["scenes"].IsSequence()) fail(root, "", "a build list is a map with a \"scenes\" list");
@@ -647,6 +659,9 @@ BuildList loadBuildList(const std::filesystem::path& path) {
     if (!s.IsMap() || !s["name"] || !s["name"].IsScalar() || !s["file"] || !s["file"].IsScalar())
       fail(s, p, "a scene entry is a map with \"name\" and \"file\"");
     BuildScene entry{s["name"].Scalar(), s["file"].Scalar(), {}};
+    // Scene files are read from the content folder only (where they lead is checked again when they load).
+    if (std::filesystem::path(entry.file).is_absolute() || entry.file.find("..") != std::string::npos)
+      fail(s["file"], p + ".file", "a scene file path is relative to the content folder, without \"..\"");
     if (YAML::Node aliases = s["aliases"]) {
       if (!aliases.IsSequence()) fail(aliases, p + ".aliases", "expected a list of names");
       for (const auto& a : aliases) {

@@ -147,7 +147,8 @@ class TreeBuilder {
   }
 
   void open(bool map, SourceMark mark, fy_token* anchor) {
-    if (stack_.size() >= kMaxDepth) fail(mark, "the value is nested too deeply");
+    if (stack_.size() >= kMaxDepth)
+      fail(mark, "lists and maps nest more than " + std::to_string(kMaxDepth) + " levels deep");
     stack_.push_back(Frame{map, mark, std::string(textOf(anchor)), pending_.size()});
   }
 
