@@ -22,7 +22,10 @@ TEST(ContentSoundsTest, EverySoundDecodesAsMadeBySox) {
                                                  {"typing_click_1", 0.045}, {"typing_click_2", 0.05}, {"typing_bell", 0.35},
                                                  {"scare_stinger", 1.6},   {"ambience_low", 8.0},  {"door_creak", 2.0},
                                                  {"ventriloquist_0", 2.2}, {"ventriloquist_1", 1.4},
-                                                 {"ventriloquist_2", 2.0}, {"ventriloquist_3", 2.4}};
+                                                 {"ventriloquist_2", 2.0}, {"ventriloquist_3", 2.4},
+                                                 {"intro_tide_swell", 30.0}, {"intro_drips", 1.2},
+                                                 {"intro_heartbeat", 1.0}, {"intro_knock", 0.9},
+                                                 {"intro_lamp_burst", 0.5}, {"intro_wake", 3.2}};
   std::map<std::string, bool> found;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SOMNIA_CONTENT_DIR) / "sounds")) {
     if (entry.path().extension() != ".ogg") continue;
