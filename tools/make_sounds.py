@@ -108,6 +108,33 @@ SOUNDS = [
       ("synth", "pluck B5 fade q 0 1.5 1.4 pad 3 1.5 trim 0 6"),
       ("synth", "pluck E6 fade q 0 1.5 1.4 pad 4.5 0 trim 0 6")],
      "reverb 70 gain -n -8"),
+    # The intro chapter (a fade's stop ends the sound there, so each short hit is padded to the row's length):
+    # the opening's tide swelling over the beach for 30 s, a cellar's dripping, a slow
+    # heartbeat, a knock behind a door, a lamp bursting, and the voice that wakes the player.
+    ("intro_tide_swell", 30.0,
+     [("synth", "brownnoise lowpass 700 tremolo 0.12 60"),
+      ("synth", "pinknoise lowpass 500 tremolo 0.07 50 gain -6"),
+      ("synth", "sine 41 tremolo 0.5 80 gain -10")],
+     "fade t 24 30 2 gain -n -3"),
+    ("intro_drips", 1.2,
+     [("synth", "sine 1400-500 fade q 0.005 0.12 0.1 pad 0 1.08 reverb 80 lowpass 3000")],
+     "gain -n -8"),
+    ("intro_heartbeat", 1.0,
+     [("synth", "sine 48 fade q 0.01 0.12 0.08 pad 0 0.88"),
+      ("synth", "sine 55 fade q 0.01 0.12 0.08 pad 0.3 0.58")],
+     "lowpass 200 overdrive 3 gain -n -2"),
+    ("intro_knock", 0.9,
+     [("synth", "brownnoise lowpass 400 fade q 0.002 0.08 0.06 pad 0 0.82"),
+      ("synth", "brownnoise lowpass 400 fade q 0.002 0.08 0.06 pad 0.3 0.52"),
+      ("synth", "brownnoise lowpass 400 fade q 0.002 0.08 0.06 pad 0.6 0.22")],
+     "reverb 60 gain -n -2"),
+    ("intro_lamp_burst", 0.5,
+     [("synth", "whitenoise highpass 1500 fade q 0.001 0.5 0.3"),
+      ("synth", "sine 60 fade q 0.001 0.5 0.4 gain -6")],
+     "gain -n -3"),
+    ("intro_wake", 3.2,
+     [("voice", "Wake up. Wake up.", "-v en -s 120", "pitch -450 tempo 0.7 reverb 80 echo 0.8 0.7 400 0.4 norm -3 pad 0 0.3")],
+     ""),
 ]
 
 

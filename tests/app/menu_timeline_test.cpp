@@ -147,8 +147,11 @@ std::vector<TimelineCase> timelineCases() {
        }},
       {"NewGameStartsARunThatUnlocksTheFirstChapter", "new_game.yaml", "02_Beach_MainMenu", 34,
        {{"tutorial", 1}, {"chapter1", 0}},
-       {"02_Beach_MainMenu", "Loading_03_intro", "03_Scene_Intro"}, {{"totaltime", 0.0}, {"chapter1", 1}}, {}, {},
-       nullptr},
+       {"02_Beach_MainMenu", "Loading_03_intro", "03_Scene_Intro"}, {{"chapter1", 1}}, {}, {},
+       [](const Outcome& r) {
+         // The run time restarts at 0 and counts only the intro's first seconds.
+         EXPECT_LT(r.state["settings"]["totaltime"].get<double>(), 3.0) << r.out;
+       }},
       {"ChoosingComicsStoresItAndShowsItOnBothEyes", "choose_comics.yaml", "02_Beach_MainMenu", 5.5,
        {{"tutorial", 1}, {"EndGame", 1}, {"filterHorror", 1}},
        {"02_Beach_MainMenu", "filters"}, {{"filterComics", 1}, {"filterHorror", 0}}, {}, {},

@@ -25,7 +25,10 @@ TEST(ContentSoundsTest, EverySoundDecodesAsMadeBySox) {
                                                  {"ventriloquist_2", 2.0}, {"ventriloquist_3", 2.4},
                                                  {"chase_breath", 4.0},    {"chase_shriek", 1.4},  {"chase_heartbeat", 0.8},
                                                  {"alice_0", 2.4},         {"alice_1", 2.0},       {"alice_2", 2.4},
-                                                 {"alice_3", 2.4},         {"alice_music_box", 6.0}};
+                                                 {"alice_3", 2.4},         {"alice_music_box", 6.0},
+                                                 {"intro_tide_swell", 30.0}, {"intro_drips", 1.2},
+                                                 {"intro_heartbeat", 1.0}, {"intro_knock", 0.9},
+                                                 {"intro_lamp_burst", 0.5}, {"intro_wake", 3.2}};
   std::map<std::string, bool> found;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SOMNIA_CONTENT_DIR) / "sounds")) {
     if (entry.path().extension() != ".ogg") continue;
