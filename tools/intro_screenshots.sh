@@ -1,14 +1,17 @@
 #!/bin/sh
 # Remakes the intro chapter's screenshots in docs/screenshots/ (no display needed):
-#   tools/intro_screenshots.sh [build/release/src/app/somnia]
+#   tools/intro_screenshots.sh [SOMNIA [NAME...]]     (default build/release/src/app/somnia, every picture)
 # Each picture is a frame of a timeline a player could play: tests/chapters/timelines/03_Scene_Intro_mode1.yaml
 # for the chapter (gaze walking), docs/screenshots/timelines/opening_new_game.yaml for the beach's opening.
 set -e
 somnia=${1:-build/release/src/app/somnia}
+[ $# -gt 0 ] && shift
+only="$*"
 out=docs/screenshots
 chapter=tests/chapters/timelines/03_Scene_Intro_mode1.yaml
 db=$(mktemp -d)
 shot() {  # shot NAME SCENE FRAMES TIMELINE [--stereo]
+  case " ${only:-$1} " in *" $1 "*) ;; *) return 0 ;; esac
   rm -f "$db/settings.db"
   "$somnia" --screenshot "$out/$1.png" --scene "$2" --frames "$3" ${4:+--input "$4"} --settings "$db/settings.db" $5 >/dev/null
   echo "$out/$1.png"

@@ -224,46 +224,6 @@ def stripes():
     return size, size, shade
 
 
-# --- the intro chapter ---------------------------------------------------------------------------------------
-
-def intro_concrete():
-    """Damp, stained concrete for the cellar's walls and floor."""
-    size = 64
-    coarse, fine, stain = Noise(41, 16), Noise(42, 4), Noise(43, 32)
-
-    def shade(x, y):
-        n = 0.6 * coarse.at(x, y, size // 16) + 0.4 * fine.at(x, y, size // 4)
-        damp = max(0.0, stain.at(x, y, size // 32) - 0.45) * 1.4
-        v = 0.42 + 0.22 * n - 0.25 * damp
-        return (v, v * 0.97, v * 0.9, 1)
-    return size, size, shade
-
-
-def intro_poster():
-    """A torn missing-person poster: a pale sheet, a dark face-shaped blot, bars of print."""
-    w, h = 64, 96
-    grime = Noise(44, 8)
-
-    def shade(x, y):
-        paper = 0.78 + 0.12 * grime.at(x, y, 8)
-        face = math.hypot((x - 32) / 15, (y - 36) / 19)
-        eyes = min(math.hypot(x - 26, y - 33), math.hypot(x - 38, y - 33))
-        v = paper
-        if face < 1:
-            v = 0.18 + 0.1 * face
-            if eyes < 2.6:
-                v = 0.85
-        if 6 <= y < 16 and 8 <= x < 56:
-            v = 0.1                                  # the headline bar
-        if y >= 66 and (int(y) // 5) % 2 == 0 and 8 <= x < 56 - (int(y) * 7) % 13:
-            v = 0.3                                  # lines of print
-        if x + (y * 0.3) > 80:
-            v = 0.0                                  # the torn corner
-            return (0, 0, 0, 0)
-        return (v, v * 0.95, v * 0.85, 1)
-    return w, h, shade
-
-
 def chase_brick():
     """The chase's corridor walls: dark, wet bricks with black mortar."""
     w, h = 64, 64
@@ -308,6 +268,46 @@ def poster(hue):
         if frame or bar:
             c = (0.85, 0.82, 0.75)
         return (*c, 1)
+    return w, h, shade
+
+
+# --- the intro chapter ---------------------------------------------------------------------------------------
+
+def intro_concrete():
+    """Damp, stained concrete for the cellar's walls and floor."""
+    size = 64
+    coarse, fine, stain = Noise(41, 16), Noise(42, 4), Noise(43, 32)
+
+    def shade(x, y):
+        n = 0.6 * coarse.at(x, y, size // 16) + 0.4 * fine.at(x, y, size // 4)
+        damp = max(0.0, stain.at(x, y, size // 32) - 0.45) * 1.4
+        v = 0.42 + 0.22 * n - 0.25 * damp
+        return (v, v * 0.97, v * 0.9, 1)
+    return size, size, shade
+
+
+def intro_poster():
+    """A torn missing-person poster: a pale sheet, a dark face-shaped blot, bars of print."""
+    w, h = 64, 96
+    grime = Noise(44, 8)
+
+    def shade(x, y):
+        paper = 0.78 + 0.12 * grime.at(x, y, 8)
+        face = math.hypot((x - 32) / 15, (y - 36) / 19)
+        eyes = min(math.hypot(x - 26, y - 33), math.hypot(x - 38, y - 33))
+        v = paper
+        if face < 1:
+            v = 0.18 + 0.1 * face
+            if eyes < 2.6:
+                v = 0.85
+        if 6 <= y < 16 and 8 <= x < 56:
+            v = 0.1                                  # the headline bar
+        if y >= 66 and (int(y) // 5) % 2 == 0 and 8 <= x < 56 - (int(y) * 7) % 13:
+            v = 0.3                                  # lines of print
+        if x + (y * 0.3) > 80:
+            v = 0.0                                  # the torn corner
+            return (0, 0, 0, 0)
+        return (v, v * 0.95, v * 0.85, 1)
     return w, h, shade
 
 
@@ -366,12 +366,12 @@ ART = {
     "textures/water.png": water,
     "textures/wood.png": wood,
     "textures/stripes.png": stripes,
-    "textures/intro_concrete.png": intro_concrete,
-    "textures/intro_poster.png": intro_poster,
     "textures/chase_brick.png": chase_brick,
     "textures/chase_poster.png": lambda: poster((1.0, 0.35, 0.3)),
     "textures/alice_wallpaper.png": alice_wallpaper,
     "textures/alice_poster.png": lambda: poster((0.6, 0.8, 1.0)),
+    "textures/intro_concrete.png": intro_concrete,
+    "textures/intro_poster.png": intro_poster,
     "textures/prison_concrete.png": prison_concrete,
     "textures/prison_metal.png": prison_metal,
     "textures/prison_rune.png": prison_rune,

@@ -4,11 +4,15 @@
 
 #include "app/game_components.h"
 #include "platform/core/registry.h"
+#include "platform/core/safe_text.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
 
 #ifndef SOMNIA_CONTENT_DIR
 #define SOMNIA_CONTENT_DIR "content"
+#endif
+#ifndef SOMNIA_COMPILED_DIR
+#define SOMNIA_COMPILED_DIR ""
 #endif
 
 namespace somnia {
@@ -28,9 +32,11 @@ GameSetup setUpGame(const HeadlessOptions& o, bool headless, Screen screen,
   try {
     engine.setBuildList(loadBuildList(content / "build.yaml"));
   } catch (const std::exception& e) {
-    throw SetupError(std::string("the build list cannot be read: ") + e.what());
+    throw SetupError("the build list cannot be read: " + printable(e.what()));
   }
-  std::unique_ptr<SceneSource> source = std::make_unique<FileSceneSource>();
+  // The build's compiled trees stand in for parsing unchanged text, but only for the build's own content.
+  std::unique_ptr<SceneSource> source = std::make_unique<FileSceneSource>(
+      o.contentDir.empty() ? std::filesystem::path(SOMNIA_COMPILED_DIR) : std::filesystem::path());
   engine.setSceneSource(wrapSource ? wrapSource(std::move(source)) : std::move(source));
   try {
     if (headless && o.settingsFile.empty()) {
@@ -40,13 +46,13 @@ GameSetup setUpGame(const HeadlessOptions& o, bool headless, Screen screen,
       engine.setSettings(SettingsStore::open(o.settingsFile.empty() ? SettingsStore::defaultPath() : std::filesystem::path(o.settingsFile)));
     }
   } catch (const std::exception& e) {
-    throw SetupError(e.what());
+    throw SetupError(printable(e.what()));
   }
   if (!o.inputFile.empty()) {
     try {
       setup.timeline = std::make_shared<InputTimeline>(InputTimeline::load(o.inputFile));
     } catch (const std::exception& e) {
-      throw SetupError(e.what());
+      throw SetupError(printable(e.what()));
     }
   }
   engine.onSceneChanged = [&engine, timeline = setup.timeline](const Scene& s) {
@@ -71,7 +77,7 @@ void startFirstScene(Engine& engine, const std::string& scene) {
   } catch (const SetupError&) {
     throw;
   } catch (const std::exception& e) {
-    throw SetupError(std::string("the scene cannot be loaded: ") + e.what());
+    throw SetupError("the scene cannot be loaded: " + printable(e.what()));
   }
 }
 

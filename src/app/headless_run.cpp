@@ -11,7 +11,7 @@ namespace somnia {
 
 bool writeStateDump(Engine& engine, const std::string& file) {
   std::ofstream out(file);
-  out << dumpState(engine).dump(2) << "\n";
+  out << stateDumpText(engine);
   if (out) return true;
   std::fprintf(stderr, "somnia: cannot write %s\n", file.c_str());
   return false;

@@ -6,7 +6,9 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/headless_run.h"
 #ifdef SOMNIA_WINDOW
 #include "app/window_run.h"
@@ -57,12 +59,6 @@ game.
 Exit status: 0 after the run or a quit, 1 when the first scene or a file cannot be loaded, 2 on bad options.
 )";
 
-bool parseNumber(const std::string& s, double& out) {
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size();
-}
-
 // The note after a headless run that stood in for a window.
 void explainFallback(const std::string& reason, const somnia::HeadlessReport& report) {
   std::fprintf(stderr,
@@ -79,123 +75,20 @@ void explainFallback(const std::string& reason, const somnia::HeadlessReport& re
 
 int main(int argc, char** argv) {
   somnia::installStopSignals();
-  somnia::HeadlessOptions options;
-  bool headlessAsked = false;
-  bool windowOnly = false;  // an option that needs the window was given
-#ifdef SOMNIA_WINDOW
-  somnia::WindowOptions window;
-#endif
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&](const char* what) -> std::string {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "somnia: %s needs %s (see --help)\n", arg.c_str(), what);
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    auto numberOf = [&](const char* what) {
-      std::string v = value(what);
-      double d = 0;
-      if (!parseNumber(v, d) || d < 0) {
-        std::fprintf(stderr, "somnia: %s expects %s, got \"%s\"\n", arg.c_str(), what, v.c_str());
-        std::exit(2);
-      }
-      return d;
-    };
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--headless") {
-      headlessAsked = true;
-    } else if (arg == "--scene") {
-      options.scene = value("a scene name or file");
-    } else if (arg == "--frames") {
-      double n = numberOf("a whole number of frames");
-      if (n != static_cast<double>(static_cast<long>(n))) {
-        std::fprintf(stderr, "somnia: --frames expects a whole number of frames\n");
-        return 2;
-      }
-      options.frames = static_cast<long>(n);
-    } else if (arg == "--seconds") {
-      options.seconds = numberOf("a number of seconds");
-    } else if (arg == "--dt") {
-      options.dt = static_cast<float>(numberOf("a frame time in seconds"));
-#ifdef SOMNIA_WINDOW
-      window.dtGiven = true;
-#endif
-      if (options.dt <= 0) {
-        std::fprintf(stderr, "somnia: --dt must be more than 0\n");
-        return 2;
-      }
-    } else if (arg == "--input") {
-      options.inputFile = value("a timeline file");
-    } else if (arg == "--settings") {
-      options.settingsFile = value("a file");
-    } else if (arg == "--seed") {
-      options.seed = static_cast<unsigned>(numberOf("a seed"));
-    } else if (arg == "--screen") {
-      std::string v = value("WIDTHxHEIGHT");
-      int w = 0, h = 0;
-      char rest = 0;
-      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w <= 0 || h <= 0) {
-        std::fprintf(stderr, "somnia: --screen expects WIDTHxHEIGHT, got \"%s\"\n", v.c_str());
-        return 2;
-      }
-      options.screen = {w, h};
-#ifdef SOMNIA_WINDOW
-      window.screenGiven = true;
-#endif
-    } else if (arg == "--dump-state") {
-      options.dumpStateFile = value("a file");
-    } else if (arg == "--content") {
-      options.contentDir = value("a folder");
-#ifdef SOMNIA_WINDOW
-    } else if (arg == "--stereo") {
-      window.view = somnia::WindowOptions::View::Stereo;
-      windowOnly = true;
-    } else if (arg == "--mono") {
-      window.view = somnia::WindowOptions::View::Mono;
-      windowOnly = true;
-    } else if (arg == "--viewer") {
-      window.viewerFile = value("a viewer profile file");
-      windowOnly = true;
-    } else if (arg == "--fullscreen") {
-      window.fullscreen = true;
-      windowOnly = true;
-    } else if (arg == "--comfort") {
-      window.comfort = true;
-      windowOnly = true;
-    } else if (arg == "--log") {
-      window.logFile = value("a file");
-    } else if (arg == "--screenshot") {
-      window.screenshotFile = value("a PNG file");
-      windowOnly = true;
-    } else if (arg == "--screenshot-every-scene") {
-      window.sceneShotsDir = value("a folder");
-      windowOnly = true;
-    } else if (arg == "--bench-frames") {
-      double n = numberOf("a whole number of frames");
-      if (n < 1 || n != static_cast<double>(static_cast<long>(n))) {
-        std::fprintf(stderr, "somnia: --bench-frames expects a whole number of frames, 1 or more\n");
-        return 2;
-      }
-      window.benchFrames = static_cast<long>(n);
-      windowOnly = true;
-#endif
-    } else {
-      std::fprintf(stderr, "somnia: unknown option \"%s\" (see --help)\n", arg.c_str());
-      return 2;
-    }
+  somnia::CommandLine line = somnia::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
+  if (line.status >= 0) {
+    std::fprintf(stderr, "%s\n", line.error.c_str());
+    return line.status;
+  }
+  somnia::HeadlessOptions& options = line.options.run;
 #ifdef SOMNIA_WINDOW
+  somnia::WindowOptions& window = line.options;
   const bool drawsPictures = !window.screenshotFile.empty() || !window.sceneShotsDir.empty() || window.benchFrames;
-  if (headlessAsked && drawsPictures) {
-    std::fprintf(stderr, "somnia: --screenshot and --bench-frames draw frames; they cannot be used with --headless\n");
-    return 2;
-  }
-  if (!headlessAsked) {
-    window.run = options;
+  if (!line.headlessAsked) {
     somnia::WindowResult result = somnia::runWindow(window);
     if (!result.noDisplay) return result.status;
     if (drawsPictures) {
@@ -208,10 +101,12 @@ int main(int argc, char** argv) {
     explainFallback(result.reason, report);
     return status;
   }
-  (void)windowOnly;
 #else
-  if (windowOnly) return 2;
-  if (!headlessAsked) std::fprintf(stderr, "somnia: this build has no window front end; running headless (see --help)\n");
+  if (line.windowOnly) {
+    std::fprintf(stderr, "somnia: this build has no window front end for the window options (see --help)\n");
+    return 2;
+  }
+  if (!line.headlessAsked) std::fprintf(stderr, "somnia: this build has no window front end; running headless (see --help)\n");
 #endif
   if (!options.frames && !options.seconds) options.seconds = 20;
   if (options.settingsFile.empty())

@@ -19,6 +19,7 @@
 #include "app/game_setup.h"
 #include "app/imgui_gui.h"
 #include "locomotion/comfort_vignette.h"
+#include "platform/core/safe_text.h"
 #include "platform/input/device_input.h"
 #include "platform/render/gl/gl_window.h"
 #include "platform/render/gl/window_renderer.h"
@@ -110,6 +111,8 @@ class TrackedBuild : public SceneBuild {
     return entry_->progress;
   }
   bool done() const override { return inner_->done(); }
+  bool manyStepsPerFrame() const override { return inner_->manyStepsPerFrame(); }
+  void finish() override { inner_->finish(); }
   std::unique_ptr<Scene> take() override {
     entry_->live = false;
     return inner_->take();
@@ -275,7 +278,7 @@ class WindowSession {
       window_ = GlWindow::open(ws);
     } catch (const WindowError& e) {
       if (!offscreenWork_) return WindowResult{0, true, e.what()};
-      std::fprintf(stderr, "somnia: %s\n", e.what());
+      std::fprintf(stderr, "somnia: %s\n", printable(e.what()).c_str());
       return failed();
     }
     window_->drawableSize(drawW_, drawH_);
@@ -288,7 +291,7 @@ class WindowSession {
       viewer_ = ViewerProfile::load(o_.viewerFile);
       return true;
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "somnia: %s\n", e.what());
+      std::fprintf(stderr, "somnia: %s\n", printable(e.what()).c_str());
       return false;
     }
   }
@@ -303,7 +306,7 @@ class WindowSession {
     Engine& engine = *setup_.engine;
     if (logFile_)
       engine.log().addSink([file = logFile_](const LogLine& l) {
-        *file << "[frame " << l.frame << "] " << levelName(l.level) << ": " << l.text << "\n";
+        *file << "[frame " << l.frame << "] " << levelName(l.level) << ": " << printable(l.text) << "\n";
         file->flush();
       });
     engine.onSceneChanged = [this, report = engine.onSceneChanged](const Scene& s) {
@@ -318,7 +321,7 @@ class WindowSession {
     try {
       renderer_ = std::make_unique<WindowRenderer>(*setup_.engine);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "somnia: the window cannot draw: %s\n", e.what());
+      std::fprintf(stderr, "somnia: the window cannot draw: %s\n", printable(e.what()).c_str());
       return false;
     }
     renderer_->setSize(drawW_, drawH_);

@@ -4,6 +4,10 @@
 #include <yaml-cpp/yaml.h>
 
 #include "platform/animation/components/animation_component.h"
+#include "platform/core/content_files.h"
+#include "platform/core/numbers.h"
+#include "platform/core/safe_text.h"
+#include "platform/core/yaml_text.h"
 #include "platform/render/render_module.h"
 #include "platform/ui/graphics.h"
 
@@ -106,29 +110,39 @@ void registerLightMapDataLoader() {
     };
     YAML::Node root;
     try {
-      root = YAML::LoadFile(file.string());
+      root = loadYamlText(readContentFile(file, file_kinds::kLightMapData));
+    } catch (const ContentFileError& e) {
+      throw AssetError(e.what());
     } catch (const YAML::Exception& e) {
       throw AssetError(file.generic_string() + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg);
     }
+    // Plain decimals only: a nan or inf offset would reach the renderer's light-map lookups.
+    auto number = [&](const YAML::Node& n, const std::string& key) {
+      const ParsedNumber parsed = n.IsScalar() ? parseFloatDecimal(n.Scalar()) : ParsedNumber{0, NumberProblem::NotANumber};
+      if (!parsed) fail("field " + key + ": " + numberProblemText(parsed, n.IsScalar() ? n.Scalar() : "a list or map"), n.Mark());
+      return static_cast<float>(parsed.value);
+    };
     auto data = std::make_shared<LightMapDataContainerObject>();
     if (!root.IsMap()) fail("expected lightmapIndexes and lightmapOffsetScales", root.Mark());
     for (const auto& entry : root) {
-      std::string key = entry.first.as<std::string>();
+      if (!entry.first.IsScalar()) fail("expected lightmapIndexes and lightmapOffsetScales", entry.first.Mark());
+      const std::string key = entry.first.Scalar();
       const YAML::Node& list = entry.second;
       if (!list.IsSequence()) fail("field " + key + ": expected a list", list.Mark());
-      try {
-        if (key == "lightmapIndexes") {
-          for (const auto& n : list) data->lightmapIndexes.push_back(n.as<int>());
-        } else if (key == "lightmapOffsetScales") {
-          for (const auto& n : list) {
-            if (!n.IsSequence() || n.size() != 4) fail("field " + key + ": expected lists of 4 numbers", n.Mark());
-            data->lightmapOffsetScales.push_back({n[0].as<float>(), n[1].as<float>(), n[2].as<float>(), n[3].as<float>()});
-          }
-        } else {
-          fail("unknown field " + key, entry.first.Mark());
+      if (key == "lightmapIndexes") {
+        for (const auto& n : list) {
+          auto index = n.IsScalar() ? parseWholeNumber(n.Scalar(), -1, 65535) : std::nullopt;
+          if (!index) fail("field " + key + ": expected a whole number from -1 to 65535, got " +
+                               (n.IsScalar() ? "\"" + printable(n.Scalar()) + "\"" : std::string("a list or map")), n.Mark());
+          data->lightmapIndexes.push_back(static_cast<int>(*index));
         }
-      } catch (const YAML::BadConversion& e) {
-        fail("field " + key + ": " + e.msg, e.mark);
+      } else if (key == "lightmapOffsetScales") {
+        for (const auto& n : list) {
+          if (!n.IsSequence() || n.size() != 4) fail("field " + key + ": expected lists of 4 numbers", n.Mark());
+          data->lightmapOffsetScales.push_back({number(n[0], key), number(n[1], key), number(n[2], key), number(n[3], key)});
+        }
+      } else {
+        fail("unknown field " + printable(key), entry.first.Mark());
       }
     }
     return data;

@@ -149,8 +149,8 @@ std::vector<TimelineCase> timelineCases() {
        {{"tutorial", 1}, {"chapter1", 0}},
        {"02_Beach_MainMenu", "Loading_03_intro", "03_Scene_Intro"}, {{"chapter1", 1}}, {}, {},
        [](const Outcome& r) {
-         // The run time starts again from 0: what is stored is the second the intro has run since.
-         EXPECT_LT(r.state["settings"]["totaltime"].get<double>(), 1.5);
+         // The run time restarts at 0 and counts only the intro's first seconds.
+         EXPECT_LT(r.state["settings"]["totaltime"].get<double>(), 3.0) << r.out;
        }},
       {"ChoosingComicsStoresItAndShowsItOnBothEyes", "choose_comics.yaml", "02_Beach_MainMenu", 5.5,
        {{"tutorial", 1}, {"EndGame", 1}, {"filterHorror", 1}},

@@ -169,9 +169,16 @@ TEST_F(IntroChapter, TheLoadingSceneLeadsToTheChapterAfterASecond) {
 }
 
 // A player who only looks ahead never leaves the cellar: the door waits for a look at its handle, and the
-// chapter does not end by itself.
+// chapter does not end by itself. The filter chosen in the menu is on both eyes.
 TEST_F(IntroChapter, APlayerWhoNeverLooksAtTheHandleStaysInTheCellar) {
-  Outcome r = play("03_Scene_Intro", "- {at: 0.5, tap: Fire1}\n", 60, {{"gameplaypref", 1}});
+  Outcome r = play("03_Scene_Intro", "- {at: 0.5, tap: Fire1}\n", 60, {{"gameplaypref", 1}, {"filterHorror", 1}});
+  for (const char* eye : {"Player/cardB/Head/EyeLeft", "Player/cardB/Head/EyeRight"}) {
+    for (const json& c : r.object(eye)["components"]) {
+      if (c["type"] == "HorrorFilter") {
+        EXPECT_TRUE(c["enabled"].get<bool>()) << eye;
+      }
+    }
+  }
   EXPECT_THAT(r.out, ::testing::Not(HasSubstr("scene: 03_1_Alice")));
   EXPECT_THAT(complaints(r.out), IsEmpty());
   EXPECT_TRUE(r.object("CellarDoor/Closed")["activeSelf"].get<bool>());

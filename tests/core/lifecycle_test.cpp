@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "support/engine_test.h"
 #include "support/test_areas.h"
 
@@ -148,6 +151,42 @@ TEST_F(LifecycleTest, MissingReferenceIsLoggedWithContextAndOthersGoOn) {
   int updates = 0;
   for (auto& j : take()) updates += j == "r.update";
   EXPECT_EQ(updates, 2);
+}
+
+// An engine module (physics, audio, pointer events) failing in one of its frame callbacks is logged like a
+// component's failure, and the frame and the game go on.
+class FailingModule : public EngineModule {
+ public:
+  int calls = 0;
+  void afterInput() override {
+    ++calls;
+    throw std::runtime_error("ray origin is not finite");
+  }
+  void endFrame() override { throw std::logic_error("end of frame"); }
+};
+
+TEST_F(LifecycleTest, AFailingModuleIsLoggedAndTheFrameGoesOn) {
+  auto& module = engine.addModule(std::make_unique<FailingModule>());
+  object("Menu").addComponent<Recorder>();
+  frames(3);
+  EXPECT_EQ(module.calls, 3);
+  EXPECT_EQ(engine.time().frameCount, 3);
+  int updates = 0;
+  for (auto& j : take()) updates += j == "r.update";
+  EXPECT_EQ(updates, 3);
+  EXPECT_EQ(capture.count("Failure in FailingModule.afterInput: ray origin is not finite"), 3u);
+  EXPECT_EQ(capture.count("Failure in FailingModule.endFrame: end of frame"), 3u);
+}
+
+// A frame time that is not a finite number counts as no time, so the clocks stay finite and go on.
+TEST_F(LifecycleTest, ANonFiniteFrameTimeAdvancesNothing) {
+  frames(1);
+  const double before = engine.time().unscaledTime;
+  engine.runFrame(std::numeric_limits<float>::quiet_NaN());
+  engine.runFrame(std::numeric_limits<float>::infinity());
+  EXPECT_EQ(engine.time().unscaledTime, before);
+  frames(1);
+  EXPECT_GT(engine.time().unscaledTime, before);
 }
 
 TEST_F(LifecycleTest, ListIndexOutsideRaisesTheEngineFailure) {

@@ -266,5 +266,27 @@ TEST_F(PresentationTest, BrokenLightMapDataNamesTheFileAndLine) {
               ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr("odd.lightmapdata.yaml:2: unknown field lightmapScales")));
 }
 
+// Numbers that would put nan or a wrapped index into the renderer, and files that are not light-map data at all.
+TEST_F(PresentationTest, LightMapDataRefusesNumbersAndFilesItCannotUse) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"nan.lightmapdata.yaml", "lightmapIndexes: [0]\nlightmapOffsetScales: [[1, .nan, 0, 0]]\n",
+       "nan.lightmapdata.yaml:2: field lightmapOffsetScales: expected a finite number"},
+      {"huge.lightmapdata.yaml", "lightmapIndexes: [4294967296]\n",
+       "huge.lightmapdata.yaml:1: field lightmapIndexes: expected a whole number from -1 to 65535, got \"4294967296\""},
+      {"key.lightmapdata.yaml", "[a]: [0]\n", "key.lightmapdata.yaml:1: expected lightmapIndexes and lightmapOffsetScales"},
+      {"big.lightmapdata.yaml", nullptr, "light-map data file may hold at most 1 MiB"},
+  };
+  for (const Case& c : cases) {
+    write(std::string("lightmaps/") + c.file, c.text ? c.text : "lightmapIndexes: [" + std::string(1100000, '0') + "]\n");
+    EXPECT_THAT([&] { engine.assets().load<LightMapDataContainerObject>(std::string("lightmaps/") + c.file); },
+                ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(c.message)))
+        << c.file;
+  }
+}
+
 }  // namespace
 }  // namespace somnia::testing

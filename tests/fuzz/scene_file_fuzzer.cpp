@@ -1,16 +1,18 @@
-// Feeds arbitrary bytes to the scene loader. A SceneLoadError is the expected answer to bad input; any other
-// exception, a crash, a sanitizer report, a hang or runaway memory is a fault in the loader.
+// Feeds arbitrary bytes to the scene loader, and runs a few frames of every scene it loads, ending with the
+// state dump. A SceneLoadError is the expected answer to bad input; any other exception, a crash, a sanitizer
+// report, a hang or runaway memory is a fault in the loader or the engine.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "fuzz_content.h"
 #include "platform/core/core_components.h"
 #include "platform/core/registry.h"
+#include "platform/core/state_dump.h"
 #include "platform/scene_file/scene_file.h"
+#include "platform/store/settings_store.h"
 
 namespace somnia {
 namespace {
@@ -62,48 +64,6 @@ class Marker : public Component {
   static void describe(TypeBuilder<Marker>& t) { t.field("probes", &Marker::probes); }
 };
 
-// A content folder of our own: prefabs (one that includes itself, one that is not YAML) and a text asset.
-class ContentFolder {
- public:
-  ContentFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "somnia-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    root_ = pattern;
-    write("notes/hello.txt", "hello");
-    write("prefabs/crate.yaml",
-          "object:\n"
-          "  name: Crate\n"
-          "  id: crate\n"
-          "  components:\n"
-          "    - type: Test_Probe\n"
-          "      target: {ref: lid}\n"
-          "      note: notes/hello.txt\n"
-          "  children:\n"
-          "    - name: Lid\n"
-          "      id: lid\n"
-          "      components: [{type: Test_Marker, probes: [{ref: crate}]}]\n");
-    write("prefabs/loop.yaml", "object:\n  name: Loop\n  children:\n    - prefab: prefabs/loop.yaml\n");
-    write("prefabs/broken.yaml", "object: [\n");
-  }
-  ~ContentFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  const std::filesystem::path& root() const { return root_; }
-
- private:
-  void write(const std::string& relative, const std::string& text) {
-    std::filesystem::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative) << text;
-  }
-  std::filesystem::path root_;
-};
-
-ContentFolder& content() {
-  static ContentFolder folder;
-  return folder;
-}
-
 }  // namespace
 }  // namespace somnia
 
@@ -113,16 +73,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   somnia::registerCoreComponents(registry);
   registry.add<somnia::Probe>("Test_Probe");
   registry.add<somnia::Marker>("Test_Marker");
-  somnia::content();
+  somnia::fuzz::content();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  somnia::AssetLibrary assets(somnia::content().root());  // a fresh cache per input
+  somnia::Engine engine(somnia::fuzz::engineConfig());  // a fresh asset cache per input
+  engine.setSettings(somnia::SettingsStore::openInMemory());
   try {
-    auto scene = somnia::loadSceneText(assets, text, "fuzz.yaml", "fuzz", 0);
+    engine.startScene(somnia::loadSceneText(engine.assets(), text, "fuzz.yaml", "fuzz", 0));
   } catch (const somnia::SceneLoadError&) {
+    return 0;
   }
+  for (int frame = 0; frame < 3; ++frame) engine.runFrame(1.0f / 30);
+  if (somnia::stateDumpText(engine).empty()) abort();
   return 0;
 }

@@ -183,6 +183,17 @@ TEST(Navigation, RejectsBadInput) {
     EXPECT_THROW(c.call(), NavigationError);
   }
   EXPECT_FALSE(nav.hasMesh());
+  // Finite but huge sizes (a scene file may give them) build or fail cleanly; their cell counts once
+  // overflowed an int (undefined behaviour, reported by the sanitizer build).
+  for (float NavBuildSettings::*size : {&NavBuildSettings::agentHeight, &NavBuildSettings::maxClimb, &NavBuildSettings::agentRadius}) {
+    NavBuildSettings huge;
+    huge.*size = 1e30f;
+    Navigation other;
+    try {
+      other.build(roomWithWall(), huge);
+    } catch (const NavigationError&) {
+    }
+  }
 
   nav.build(roomWithWall());
   AgentId agent = nav.addAgent(AgentDesc{{-5, 0, -5}});

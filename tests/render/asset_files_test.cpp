@@ -162,14 +162,20 @@ TEST_F(AssetFilesTest, FontsAreFontFilesOrNameASystemFont) {
   EXPECT_EQ(Font::defaultFont()->file, engine.assets().load<Font>("fonts/ui.yaml")->file);
 }
 
-// A one-triangle glTF model facing +z (counter-clockwise seen from +z, as glTF wants), with its buffer inline.
-std::string triangleModel() {
-  // Three float positions (0,0,0) (1,0,0) (0,1,0), then three normals (0,0,1), then indices 0 1 2 (u16).
+// Three float positions (0,0,0) (1,0,0) (0,1,0), then three normals (0,0,1), then indices 0 1 2 (u16).
+std::vector<unsigned char> triangleBuffer() {
   std::vector<unsigned char> bytes;
   auto put = [&](const void* p, size_t n) { bytes.insert(bytes.end(), (const unsigned char*)p, (const unsigned char*)p + n); };
   float pos[] = {0, 0, 0, 1, 0, 0, 0, 1, 0}, nor[] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
   uint16_t idx[] = {0, 1, 2, 0};
   put(pos, sizeof pos), put(nor, sizeof nor), put(idx, sizeof idx);
+  return bytes;
+}
+
+// A one-triangle glTF model facing +z (counter-clockwise seen from +z, as glTF wants), with its buffer inline,
+// or in the file `bufferUri` names.
+std::string triangleModel(const std::string& bufferUri = {}) {
+  const std::vector<unsigned char> bytes = triangleBuffer();
   static const char* b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string data;
   for (size_t i = 0; i < bytes.size(); i += 3) {
@@ -179,7 +185,8 @@ std::string triangleModel() {
     data += i + 2 < bytes.size() ? b64[v & 63] : '=';
   }
   return R"({"asset": {"version": "2.0"},
-  "buffers": [{"byteLength": )" + std::to_string(bytes.size()) + R"(, "uri": "data:application/octet-stream;base64,)" + data + R"("}],
+  "buffers": [{"byteLength": )" + std::to_string(bytes.size()) + R"(, "uri": ")" +
+         (bufferUri.empty() ? "data:application/octet-stream;base64," + data : bufferUri) + R"("}],
   "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 72}, {"buffer": 0, "byteOffset": 72, "byteLength": 6}],
   "accessors": [
     {"bufferView": 0, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0,0,0], "max": [1,1,0]},
@@ -210,6 +217,43 @@ TEST_F(AssetFilesTest, GltfModelsGiveMeshesAndMaterialsInThisEnginesSpace) {
 
   write("models/broken.gltf", "{\"asset\": ");
   EXPECT_THAT(errorOf<Model>("models/broken.gltf"), HasSubstr("broken.gltf: not a readable glTF model"));
+}
+
+// Whatever file an asset names, through "..", a symbolic link or a model's buffer, it is read only from inside
+// the content folder.
+TEST_F(AssetFilesTest, AssetsReadNoFileOutsideTheContentFolder) {
+  const std::filesystem::path outside = root.string() + "-outside";
+  std::filesystem::create_directories(outside);
+  writePng("textures/inside.png");
+  std::filesystem::copy_file(root / "textures/inside.png", outside / "secret.png");
+  const std::vector<unsigned char> buffer = triangleBuffer();
+  std::ofstream(outside / "tri.bin", std::ios::binary).write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+  std::filesystem::create_directories(root / "models");
+  std::filesystem::copy_file(outside / "tri.bin", root / "models/tri.bin");
+  std::filesystem::create_symlink(outside / "secret.png", root / "textures/link.png");
+  const std::string away = "../../" + outside.filename().string();
+  write("materials/dots.yaml", "shader: unlit\ntextures:\n  _MainTex: " + away + "/secret.png\n");
+  write("materials/linked.yaml", "shader: unlit\ntextures:\n  _MainTex: ../textures/link.png\n");
+  write("ui/dots.yaml", "texture: " + away + "/secret.png\n");
+  write("models/absolute.gltf", triangleModel((outside / "tri.bin").string()));
+  write("models/dots.gltf", triangleModel(away + "/tri.bin"));
+  write("models/beside.gltf", triangleModel("tri.bin"));
+  write("materials/huge.yaml", "shader: unlit\n#" + std::string(64 * 1024, 'x') + "\n");
+  const std::string leads = "leads outside the content folder";
+  EXPECT_THAT(errorOf<Material>("materials/dots.yaml"), HasSubstr("dots.yaml:3:13: textures._MainTex: the path \"" + away + "/secret.png\" " + leads));
+  EXPECT_THAT(errorOf<Material>("materials/linked.yaml"), HasSubstr(leads + " (to " + (outside / "secret.png").string() + ")"));
+  EXPECT_THAT(errorOf<Sprite>("ui/dots.yaml"), HasSubstr("dots.yaml:1:10: texture: the path"));
+  EXPECT_THAT(errorOf<Texture2D>("textures/link.png"), HasSubstr(leads));
+  // An absolute buffer path is looked up below the model's folder, where it is not.
+  EXPECT_THAT(errorOf<Model>("models/absolute.gltf"), ::testing::AnyOf(HasSubstr(leads), HasSubstr("File not found")));
+  EXPECT_THAT(errorOf<Model>("models/dots.gltf"), HasSubstr(leads));
+  EXPECT_THAT(errorOf<Material>("materials/huge.yaml"), HasSubstr("huge.yaml: a material file may hold at most 64 KiB"));
+  // Inside the folder, the same forms load.
+  EXPECT_EQ(3u, engine.assets().load<Model>("models/beside.gltf")->meshes.at(0)->vertexCount());
+  write("materials/fine.yaml", "shader: unlit\ntextures:\n  _MainTex: ../textures/inside.png\n");
+  EXPECT_TRUE(engine.assets().load<Material>("materials/fine.yaml")->mainTexture());
+  EXPECT_EQ("../textures/inside.png", engine.assets().load<Material>("materials/fine.yaml")->mainTexture().path());
+  std::filesystem::remove_all(outside);
 }
 
 TEST_F(AssetFilesTest, SceneFilesNameMeshesByPrimitiveOrModel) {

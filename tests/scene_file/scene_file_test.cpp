@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
@@ -233,29 +234,128 @@ TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
       {"asset path escaping", "objects:\n  - components:\n      - type: Test_Probe\n        note: ../secret.txt\n",
        "test.yaml:4:15: objects[0].components[0].note: asset path \"../secret.txt\" must be relative to the content folder"},
       {"object containing itself", "objects: &o\n  - children: *o\n",
-       "test.yaml:2:5: objects[0].children[0]: this object contains itself (through a YAML alias)"},
+       "test.yaml:2:15: the alias *o stands inside the node it names"},
       {"path too long for the file system", "objects: [{prefab: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa}]\n",
        "test.yaml:1:20: objects[0].prefab: missing prefab: missing file"},
   };
   for (const auto& c : cases) EXPECT_THAT(errorOf(c.text), ::testing::StartsWith(c.error)) << c.what;
-  // Aliases that multiply objects without end stop at the scene's object limit.
+  // Aliases that multiply objects without end stop at the reader's limit on what aliases may add.
   std::string bomb = "objects:\n  - &l0 {name: a}\n";
   for (int level = 1; level <= 8; ++level) {
     bomb += "  - &l" + std::to_string(level) + " {children: [";
     for (int i = 0; i < 10; ++i) bomb += (i ? ", *l" : "*l") + std::to_string(level - 1);
     bomb += "]}\n";
   }
-  EXPECT_THAT(errorOf(bomb), ::testing::HasSubstr("the scene has more than 200000 objects"));
-  // A value that aliases multiply, or that nests without end, is refused before it is read.
+  EXPECT_THAT(errorOf(bomb), ::testing::HasSubstr("aliases expand the document to more than 1000000 nodes"));
+  // A value that aliases multiply, or that nests without end, is refused where it starts, before it is read.
   std::string values = "objects:\n  - components:\n      - type: Test_Probe\n        weights: [&v0 [1, 1, 1, 1, 1, 1, 1, 1, 1, 1]";
   for (int level = 1; level <= 7; ++level) {
     values += ", &v" + std::to_string(level) + " [";
     for (int i = 0; i < 10; ++i) values += (i ? ", *v" : "*v") + std::to_string(level - 1);
     values += "]";
   }
-  EXPECT_THAT(errorOf(values + "]\n"), ::testing::StartsWith("test.yaml:4:18: objects[0].components[0].weights: the value is too large"));
+  EXPECT_THAT(errorOf(values + "]\n"), ::testing::StartsWith("test.yaml:4:319: aliases expand the document to more than 1000000 nodes"));
   const std::string deep = "objects:\n  - components:\n      - type: Test_Probe\n        weights: " + std::string(300, '[') + std::string(300, ']') + "\n";
-  EXPECT_THAT(errorOf(deep), ::testing::HasSubstr("objects[0].components[0].weights: the value is nested too deeply"));
+  EXPECT_THAT(errorOf(deep), ::testing::StartsWith("test.yaml:4:213: lists and maps nest more than 200 levels deep"));
+}
+
+TEST_F(SceneFileTest, NumbersMustBeFiniteDecimals) {
+  const BrokenCase cases[] = {
+      {"nan", "objects:\n  - components:\n      - type: Test_Probe\n        speed: nan\n",
+       "test.yaml:4:16: objects[0].components[0].speed: expected a finite number, got \"nan\""},
+      {"YAML's .nan", "objects:\n  - components:\n      - type: Test_Probe\n        speed: .NaN\n",
+       "test.yaml:4:16: objects[0].components[0].speed: expected a finite number, got \".NaN\""},
+      {"inf in a vector", "objects:\n  - position: [-inf, 0, 0]\n",
+       "test.yaml:2:16: objects[0].position: expected a finite number, got \"-inf\""},
+      {"beyond a float", "objects:\n  - position: [1e39, 0, 0]\n",
+       "test.yaml:2:16: objects[0].position: the number \"1e39\" is out of range"},
+      {"hexadecimal", "objects:\n  - scale: [0x10, 1, 1]\n", "test.yaml:2:13: objects[0].scale: expected a number, got \"0x10\""},
+      {"colour component", "objects:\n  - components:\n      - type: Test_Probe\n        tint: [1, nan, 0]\n",
+       "test.yaml:4:19: objects[0].components[0].tint: expected a finite number, got \"nan\""},
+  };
+  for (const auto& c : cases) EXPECT_THAT(errorOf(c.text), ::testing::StartsWith(c.error)) << c.what;
+  // Plain forms still read, and a value too small for a float is zero.
+  auto scene = load("objects:\n  - position: [+2, -0.5, 1e-50]\n    components: [{type: Test_Probe, speed: 2E2}]\n");
+  EXPECT_EQ(scene->roots()[0]->transform().localPosition(), Vec3(2, -0.5f, 0));
+  EXPECT_FLOAT_EQ(scene->roots()[0]->getComponent<Probe>()->speed, 200.0f);
+}
+
+TEST_F(SceneFileTest, PrefabsNestAtMost64Deep) {
+  auto chain = [&](int depth) {
+    for (int i = 0; i < depth; ++i) {
+      std::string next = i + 1 < depth ? "\n  children: [{prefab: prefabs/p" + std::to_string(i + 1) + ".yaml}]" : "";
+      write("prefabs/p" + std::to_string(i) + ".yaml", "object:\n  name: P" + std::to_string(i) + next + "\n");
+    }
+  };
+  chain(64);
+  auto scene = load("objects: [{prefab: prefabs/p0.yaml}]\n");
+  size_t depth = 0;
+  for (Transform* t = &scene->roots()[0]->transform(); t->childCount() > 0; t = &t->child(0)) ++depth;
+  EXPECT_EQ(depth, 63u);
+  chain(65);
+  EXPECT_THAT(errorOf("objects: [{prefab: prefabs/p0.yaml}]\n"),
+              ::testing::StartsWith("prefabs/p63.yaml:3:23: object.children[0].prefab: prefabs nest more than 64 deep: "
+                                    "prefabs/p0.yaml -> prefabs/p1.yaml -> prefabs/p2.yaml -> ... -> prefabs/p61.yaml -> "
+                                    "prefabs/p62.yaml -> prefabs/p63.yaml -> prefabs/p64.yaml"));
+}
+
+TEST_F(SceneFileTest, NestingBeyondTheParserLimitSaysSo) {
+  std::string deep = "objects:\n  - name: " + std::string(600, '[') + std::string(600, ']') + "\n";
+  EXPECT_THAT(errorOf(deep), ::testing::HasSubstr("test.yaml:2:208: lists and maps nest more than 200 levels deep"));
+}
+
+// Every file is read from the content folder only, as a regular file within its kind's size limit.
+TEST_F(SceneFileTest, FilesAreRegularBoundedAndInsideTheContentFolder) {
+  const std::filesystem::path outside = root.string() + "-outside";
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside / "secret.txt") << "secret";
+  std::ofstream(outside / "door.yaml") << "object: {name: Door}\n";
+  std::filesystem::create_directories(root / "prefabs/folder.yaml");
+  ASSERT_EQ(::mkfifo((root / "prefabs/pipe.yaml").c_str(), 0600), 0);  // opening it must not wait for a writer
+  std::filesystem::create_symlink("/dev/zero", root / "prefabs/zero.yaml");
+  std::filesystem::create_symlink(outside / "door.yaml", root / "prefabs/linked.yaml");
+  std::filesystem::create_symlink(outside, root / "notes/away");
+  write("prefabs/huge.yaml", "object: {name: Huge}\n#" + std::string(1024 * 1024, 'x') + "\n");
+  const BrokenCase cases[] = {
+      {"a folder", "objects: [{prefab: prefabs/folder.yaml}]\n", "is a folder, not a prefab file"},
+      {"a pipe", "objects: [{prefab: prefabs/pipe.yaml}]\n", "test.yaml:1:20: objects[0].prefab: cannot read the prefab: "},
+      {"a pipe", "objects: [{prefab: prefabs/pipe.yaml}]\n", "pipe.yaml: is a pipe, not a prefab file"},
+      {"a device outside", "objects: [{prefab: prefabs/zero.yaml}]\n", "leads outside the content folder (to /dev/zero)"},
+      {"too large", "objects: [{prefab: prefabs/huge.yaml}]\n", "a prefab file may hold at most 1 MiB, this one has 1048599 bytes"},
+      {"a link out", "objects: [{prefab: prefabs/linked.yaml}]\n", "the path \"prefabs/linked.yaml\" leads outside the content folder"},
+      {"an asset through a linked folder", "objects:\n  - components: [{type: Test_Probe, note: notes/away/secret.txt}]\n",
+       "the path \"notes/away/secret.txt\" leads outside the content folder"},
+  };
+  for (const auto& c : cases) EXPECT_THAT(errorOf(c.text), ::testing::HasSubstr(c.error)) << c.what;
+  // A scene file named by an absolute path (the command line's) is bounded too.
+  write("big.yaml", "objects: []\n#" + std::string(4 * 1024 * 1024, 'x') + "\n");
+  EXPECT_THAT([&] { loadSceneFile(assets, (root / "big.yaml").string(), "big", -1); },
+              ::testing::ThrowsMessage<SceneLoadError>(::testing::HasSubstr("a scene file may hold at most 4 MiB")));
+  std::filesystem::remove_all(outside);
+}
+
+TEST_F(SceneFileTest, BuildListEntriesStayInTheContentFolder) {
+  auto errorOfList = [&](const std::string& text) -> std::string {
+    write("list.yaml", text);
+    try {
+      loadBuildList(root / "list.yaml");
+    } catch (const SceneLoadError& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  EXPECT_EQ(errorOfList("scenes:\n  - name: a\n    file: /etc/passwd\n"),
+            "list.yaml:3:11: scenes[0].file: a scene file path is relative to the content folder, without \"..\"");
+  EXPECT_EQ(errorOfList("scenes:\n  - name: a\n    file: ../../x.yaml\n"),
+            "list.yaml:3:11: scenes[0].file: a scene file path is relative to the content folder, without \"..\"");
+  EXPECT_EQ(errorOfList(""), "list.yaml:1:1: a build list is a map with a \"scenes\" list");
+  // The list itself: a folder or a device is named as such, with no made-up position.
+  std::filesystem::create_directories(root / "folder/build.yaml");
+  EXPECT_THAT([&] { loadBuildList(root / "folder/build.yaml"); },
+              ::testing::ThrowsMessage<SceneLoadError>(::testing::EndsWith("build.yaml: is a folder, not a build list file")));
+  std::filesystem::create_symlink("/dev/zero", root / "zero.yaml");
+  EXPECT_THAT([&] { loadBuildList(root / "zero.yaml"); },
+              ::testing::ThrowsMessage<SceneLoadError>(::testing::HasSubstr("is a character device, not a build list file")));
 }
 
 TEST_F(SceneFileTest, BuildListNamesAndAliases) {

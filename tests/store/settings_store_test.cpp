@@ -1,7 +1,13 @@
 #include "platform/store/settings_store.h"
 
+#include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
 
 #include <algorithm>
 #include <bit>
@@ -360,6 +366,121 @@ TEST_F(SettingsStoreFile, FilesThatAreNotStoresAreRefusedAndLeftAlone) {
     EXPECT_TRUE(readBytes(file) == bytes) << "the file was changed";
     EXPECT_EQ(listFolder(dir.path()), names) << "files were added or removed beside it";
   }
+}
+
+// --- Files beside the store --------------------------------------------------------------------
+
+// Leaves `file` with its write-ahead log as a killed program would: the log copied while the writer is open.
+void writeWithLogLeftBehind(const fs::path& file, const std::string& statements, const fs::path& copyTo) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  const std::string sql = "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; " + statements;
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  fs::copy_file(fs::path(file) += "-wal", fs::path(copyTo) += "-wal", fs::copy_options::overwrite_existing);
+  sqlite3_close(db);
+}
+
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = readBytes(entry.path());
+  return files;
+}
+
+TEST_F(SettingsStoreFile, AForeignWriteAheadLogNeverChangesTheStore) {
+  {
+    auto store = SettingsStore::open(file_);
+    store->setInt("tutorial", 1);
+    store->save();
+  }
+  somnia::testing::TempFolder other;
+  writeWithLogLeftBehind(other / "scores.db", "CREATE TABLE scores (name TEXT); INSERT INTO scores VALUES ('x');", file_);
+  const auto before = snapshot(dir_.path());
+  ASSERT_TRUE(before.count("settings.db-wal"));
+  try {
+    SettingsStore::open(file_);
+    FAIL() << "opened with another database's log";
+  } catch (const StoreError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("is a settings store, but the journal \"" + file_.string() + "-wal\" beside it "
+                                        "belongs to another database"));
+    EXPECT_THAT(error.what(), HasSubstr("a SQLite database of another program"));
+    EXPECT_THAT(error.what(), HasSubstr("move the journal away to open it"));
+  }
+  EXPECT_EQ(snapshot(dir_.path()), before) << "the store or its companions changed";
+  fs::remove(fs::path(file_) += "-wal");
+  EXPECT_EQ(SettingsStore::open(file_)->getInt("tutorial"), 1);
+}
+
+TEST_F(SettingsStoreFile, OurOwnLogLeftByAKilledRunIsKept) {
+  somnia::testing::TempFolder killed;
+  const fs::path copy = killed / "settings.db";
+  {
+    auto store = SettingsStore::open(file_);
+    store->setInt("tutorial", 1);
+    store->save();
+    store->setInt("chapter", 3);
+    store->save();
+    fs::copy_file(file_, copy);  // as the files stood when the game was killed
+    fs::copy_file(fs::path(file_) += "-wal", fs::path(copy) += "-wal");
+  }
+  auto store = SettingsStore::open(copy);
+  EXPECT_EQ(store->getInt("tutorial"), 1);
+  EXPECT_EQ(store->getInt("chapter"), 3);
+}
+
+TEST_F(SettingsStoreFile, AReadOnlyStoreIsRefusedAtTheStart) {
+  SettingsStore::open(file_)->setInt("a", 1);
+  // Root may write anything: the check runs in a child process as an ordinary user.
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+    try {
+      SettingsStore::open(file_);
+      _exit(1);
+    } catch (const StoreError& error) {
+      _exit(std::string(error.what()).find("cannot be written") != std::string::npos ? 0 : 2);
+    }
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened; 2: another error; 3: could not drop privileges";
+}
+
+TEST_F(SettingsStoreFile, SymbolicLinksAreFollowedAndKept) {
+  const fs::path link = dir_ / "link.db";
+  fs::create_symlink(dir_ / "nowhere" / "settings.db", link);
+  try {
+    SettingsStore::open(link);
+    FAIL() << "opened a link to nothing";
+  } catch (const StoreError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("is a symbolic link to \"" + (dir_ / "nowhere/settings.db").string() + "\", which does not exist"));
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+  // A link to an empty file: the store is made in the target, and the link stays.
+  fs::remove(link);
+  writeBytes(file_, "");
+  fs::create_symlink(file_, link);
+  SettingsStore::open(link)->setInt("a", 1);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(queryText(file_, "PRAGMA application_id"), std::to_string(0x536F6D6E));
+}
+
+TEST_F(SettingsStoreFile, NewStoresLeftByKilledStartsAreRemoved) {
+  // A process id that is not running, and ours, whose file is in use.
+  pid_t gone = 999999;
+  while (kill(gone, 0) == 0 || errno != ESRCH) --gone;
+  const std::string leftover = "settings.db.new-" + std::to_string(gone);
+  writeBytes(dir_ / leftover, "half a store");
+  writeBytes(dir_ / (leftover + "-journal"), "its journal");
+  writeBytes(dir_ / "settings.db.new-1", "pid 1 is alive");
+  writeBytes(dir_ / "settings.db.new-x", "not ours");
+  SettingsStore::open(file_);
+  EXPECT_EQ(listFolder(dir_.path()), (std::vector<std::string>{"settings.db", "settings.db.new-1", "settings.db.new-x"}));
 }
 
 // --- Default location ----------------------------------------------------------------------

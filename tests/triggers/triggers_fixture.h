@@ -22,7 +22,11 @@ namespace somnia::testing {
 class ExecuteLog : public Component {
  public:
   static inline std::vector<std::string> journal;
-  void Execute(const MessageArg& arg) { journal.push_back(gameObject().name() + (arg.none() ? "" : "(" + arg.describe() + ")")); }
+  void Execute(const MessageArg& arg) {
+    std::string entry = gameObject().name();
+    if (!arg.none()) entry.append("(").append(arg.describe()).append(")");
+    journal.push_back(std::move(entry));
+  }
   static void describe(TypeBuilder<ExecuteLog>& t) { t.message("Execute", &ExecuteLog::Execute); }
 };
 

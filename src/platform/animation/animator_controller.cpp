@@ -251,7 +251,7 @@ LoadResult<AnimatorController> parseController(std::string_view text, std::strin
 }
 
 LoadResult<AnimatorController> loadControllerFile(const std::filesystem::path& file) {
-  auto text = animation_internal::readTextFile(file);
+  auto text = animation_internal::readTextFile(file, file_kinds::kClip);
   if (!text) return text.error();
   return parseController(text.value(), file.string());
 }

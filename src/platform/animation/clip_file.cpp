@@ -199,7 +199,7 @@ LoadResult<AnimationClip> parseClip(std::string_view text, std::string_view file
 }
 
 LoadResult<AnimationClip> loadClipFile(const std::filesystem::path& file) {
-  auto text = animation_internal::readTextFile(file);
+  auto text = animation_internal::readTextFile(file, file_kinds::kClip);
   if (!text) return text.error();
   return parseClip(text.value(), file.string());
 }

@@ -1,8 +1,8 @@
 #include "platform/animation/yaml_reader.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
+
+#include "platform/core/yaml_text.h"
 
 namespace somnia {
 
@@ -45,7 +45,7 @@ std::string indexName(std::string_view base, std::size_t index) {
 YAML::Node YamlReader::parseDocument(std::string_view text) const {
   YAML::Node root;
   try {
-    root = YAML::Load(std::string(text));
+    root = loadYamlText(std::string(text));
   } catch (const YAML::Exception& e) {
     fail(e.mark, "", e.msg);
   }
@@ -129,15 +129,12 @@ std::string YamlReader::readString(const YAML::Node& node, std::string_view fiel
   return node.Scalar();
 }
 
-LoadResult<std::string> readTextFile(const std::filesystem::path& file) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(file, ignored)) return LoadError{file.string(), 0, 0, "", "is a folder, not a file"};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return LoadError{file.string(), 0, 0, "", "cannot open the file"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return LoadError{file.string(), 0, 0, "", "cannot read the file"};
-  return text.str();
+LoadResult<std::string> readTextFile(const std::filesystem::path& file, const FileKind& kind) {
+  try {
+    return readContentFile(file, kind);
+  } catch (const ContentFileError& e) {
+    return LoadError{file.string(), 0, 0, "", e.reason()};
+  }
 }
 
 }  // namespace animation_internal

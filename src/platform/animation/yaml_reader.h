@@ -8,6 +8,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "platform/animation/load_result.h"
+#include "platform/core/content_files.h"
 
 // Shared by the asset readers; not part of the layer's interface.
 namespace somnia::animation_internal {
@@ -50,7 +51,7 @@ class YamlReader {
   std::string file_;
 };
 
-// The whole file as text, or a LoadError naming it.
-LoadResult<std::string> readTextFile(const std::filesystem::path& file);
+// The whole file as text (a regular file within the kind's size limit), or a LoadError naming it.
+LoadResult<std::string> readTextFile(const std::filesystem::path& file, const FileKind& kind);
 
 }  // namespace somnia::animation_internal

@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio_error.h"
 #include "platform/audio/sound_file.h"
+#include "platform/core/content_files.h"
 
 namespace somnia {
 namespace {
@@ -38,11 +39,13 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<
       samples_(std::move(samples)) {}
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw AudioError("sound file '" + path.string() + "' cannot be opened");
-  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw AudioError("sound file '" + path.string() + "' cannot be read");
-  return fromMemory(std::as_bytes(std::span(bytes)), path.string());
+  std::string bytes;
+  try {
+    bytes = readContentFile(path, file_kinds::kSound);
+  } catch (const ContentFileError& e) {
+    throw AudioError("sound file '" + path.string() + "' cannot be opened (" + e.reason() + ")");
+  }
+  return fromMemory(std::as_bytes(std::span(bytes.data(), bytes.size())), path.string());
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromMemory(std::span<const std::byte> bytes, const std::string& name) {

@@ -3,7 +3,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -34,6 +37,7 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+  for (auto& load : backgroundLoads_) load->build.reset();  // a handle may outlive the engine
   if (scene_) tearDownScene(*scene_);
   scene_.reset();
   for (auto& r : routines_)
@@ -91,6 +95,7 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(const std::string& name) {
     return load;
   }
   load->buildIndex = *index;
+  load->requester = scene_.get();
   try {
     load->build = beginBuild(*index);
   } catch (const std::exception& e) {
@@ -106,14 +111,14 @@ void Engine::startScene(const std::string& nameOrIndex) {
   std::optional<int> index = resolveScene(nameOrIndex);
   if (!index) throw SceneLoadError("scene \"" + nameOrIndex + "\" is not in the build list");
   auto build = beginBuild(*index);
-  while (!build->done()) build->step();
+  build->finish();
   switchTo(build->take());
 }
 
 void Engine::startScene(std::unique_ptr<Scene> scene) { switchTo(std::move(scene)); }
 
 void Engine::tearDownScene(Scene& scene) {
-  for (auto& [type, m] : modules_) m->sceneEnding(scene);
+  eachModule("sceneEnding", [&](EngineModule& m) { m.sceneEnding(scene); });
   // Disable and destroy every component, children before parents' later siblings (pre-order).
   scene.forEach([&](GameObject& o) {
     for (auto& c : o.components_) {
@@ -154,34 +159,60 @@ void Engine::switchTo(std::unique_ptr<Scene> next) {
     GameObject& root = *scene_->roots_[i];
     if (root.activeSelf_) activate(root);
   }
-  for (auto& [type, m] : modules_) m->sceneStarted(*scene_);
+  eachModule("sceneStarted", [&](EngineModule& m) { m.sceneStarted(*scene_); });
   if (onSceneChanged) onSceneChanged(*scene_);
 }
 
 void Engine::advanceBackgroundLoads() {
+  // Every load shares one budget per frame, oldest first.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(config_.backgroundLoadBudget));
   for (auto& load : backgroundLoads_) {
     if (load->failed || !load->build) continue;
     try {
-      if (!load->build->done()) load->progress_ = std::min(load->build->step(), 0.9f);
-      if (load->build->done()) {
-        load->progress_ = load->allowSceneActivation ? 1.0f : 0.9f;
-      }
+      SceneBuild& build = *load->build;
+      build.stepDeadline = deadline;
+      // A step starts only when one as long as the last still fits in the budget.
+      Clock::duration last{};
+      auto stepOnce = [&] {
+        const Clock::time_point before = Clock::now();
+        load->progress_ = std::min(build.step(), 0.9f);
+        last = Clock::now() - before;
+      };
+      if (!build.done() && Clock::now() < deadline) stepOnce();
+      if (build.manyStepsPerFrame())
+        while (!build.done() && Clock::now() + last < deadline) stepOnce();
+      if (load->build->done()) load->progress_ = 0.9f;
     } catch (const std::exception& e) {
       log_.error("Scene '" + load->sceneName + "' couldn't be loaded: " + e.what());
       load->failed = true;
+      load->build.reset();
     }
+  }
+  lastBackgroundLoadTime_ = std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Engine::cancelLoadsOf(const Scene* requester, const AsyncLoad* except) {
+  for (auto& load : backgroundLoads_) {
+    if (load.get() == except || load->requester != requester || load->failed || load->done_) continue;
+    log_.info("Background load of scene '" + load->sceneName + "' stopped: the scene that asked for it was replaced");
+    load->failed = true;
+    load->build.reset();
   }
 }
 
 void Engine::applySceneRequests() {
   // A background load that is complete and released replaces the scene; an immediate request wins over it.
   std::unique_ptr<Scene> next;
+  const AsyncLoad* from = nullptr;
   if (pendingLoad_) {
     int index = *pendingLoad_;
     pendingLoad_.reset();
     try {
       auto build = beginBuild(index);
-      while (!build->done()) build->step();
+      build->finish();
       next = build->take();
     } catch (const std::exception& e) {
       log_.error("Scene '" + buildList_.scenes[static_cast<size_t>(index)].name + "' couldn't be loaded: " + e.what());
@@ -194,9 +225,12 @@ void Engine::applySceneRequests() {
       load->done_ = true;
       load->progress_ = 1.0f;
       load->build.reset();
+      from = load.get();
       break;
     }
   }
+  // Loads asked for by the scene being replaced go with it (two requests of one scene switch once).
+  if (next) cancelLoadsOf(scene_.get(), from);
   std::erase_if(backgroundLoads_, [](auto& l) { return l->failed || l->done_; });
   if (next) switchTo(std::move(next));
 }
@@ -491,6 +525,15 @@ void Engine::reportFailure(const Component* c, std::string_view callback, const 
   log_.error(text, c ? &c->gameObject() : nullptr);
 }
 
+void Engine::reportModuleFailure(const EngineModule& module, const char* callback, const std::exception& e) {
+  const char* mangled = typeid(module).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  std::string name = status == 0 && demangled ? demangled.get() : mangled;
+  if (const size_t last = name.rfind("::"); last != std::string::npos) name.erase(0, last + 2);  // the class alone
+  log_.error("Failure in " + name + "." + callback + ": " + e.what());
+}
+
 // --- the frame ---
 
 void Engine::rebuildHookLists() {
@@ -531,7 +574,7 @@ void Engine::runFixedStep() {
   time_.deltaTime = time_.fixedDeltaTime;
   runPendingStarts();
   callHook(kHookFixedUpdate, "fixedUpdate", &Component::fixedUpdate);
-  for (auto& [type, m] : modules_) m->fixedStep(time_.fixedDeltaTime);
+  eachModule("fixedStep", [&](EngineModule& m) { m.fixedStep(time_.fixedDeltaTime); });
   runRoutines(true);
   time_.fixedTime += time_.fixedDeltaTime;
   time_.inFixedStep = false;
@@ -542,7 +585,8 @@ void Engine::runFrame(float unscaledDelta) {
   log_.setFrame(time_.frameCount);
   collectBrowserFailures();
   // 1. Time.
-  float dt = std::clamp(unscaledDelta, 0.0f, time_.maximumDeltaTime);
+  // A delta that is not a finite number would stop the clocks for good; it counts as no time.
+  float dt = std::isfinite(unscaledDelta) ? std::clamp(unscaledDelta, 0.0f, time_.maximumDeltaTime) : 0.0f;
   time_.unscaledDeltaTime = dt;
   time_.unscaledTime += dt;
   float scaled = dt * time_.timeScale;
@@ -555,7 +599,7 @@ void Engine::runFrame(float unscaledDelta) {
   if (inputSource) inputSource(input_);
   input_.beginFrame();
   HeadTracker::applyAll(*this, input_.headRotation());
-  for (auto& [type, m] : modules_) m->afterInput();
+  eachModule("afterInput", [](EngineModule& m) { m.afterInput(); });
   // 4. Starts and updates.
   runPendingStarts();
   callHook(kHookUpdate, "update", &Component::update);
@@ -564,11 +608,11 @@ void Engine::runFrame(float unscaledDelta) {
   runInvokes();
   callHook(kHookLateUpdate, "lateUpdate", &Component::lateUpdate);
   // 6. Rendering and immediate-mode drawing.
-  for (auto& [type, m] : modules_) m->beforeRender();
-  for (auto& [type, m] : modules_) m->render();
+  eachModule("beforeRender", [](EngineModule& m) { m.beforeRender(); });
+  eachModule("render", [](EngineModule& m) { m.render(); });
   callHook(kHookGUI, "onGUI", &Component::onGUI);
   // 7. End of frame.
-  for (auto& [type, m] : modules_) m->endFrame();
+  eachModule("endFrame", [](EngineModule& m) { m.endFrame(); });
   finishFrameDestructions();
   advanceBackgroundLoads();
   applySceneRequests();

@@ -5,13 +5,15 @@
 #include <cstdlib>
 
 #include "platform/core/field_dump.h"
+#include "platform/core/numbers.h"
 #include "platform/core/registry.h"
+#include "platform/core/safe_text.h"
 
 namespace somnia {
 
 std::string nodeKindName(const SceneNode& node) {
   switch (node.kind()) {
-    case SceneNode::Kind::Scalar: return "\"" + node.text() + "\"";
+    case SceneNode::Kind::Scalar: return "\"" + printable(node.text()) + "\"";
     case SceneNode::Kind::Sequence: return "a list";
     case SceneNode::Kind::Map: return "a map";
     default: return "nothing";
@@ -27,10 +29,10 @@ std::string scalarOf(const SceneNode& node, const std::string& expected) {
 
 float floatOf(const SceneNode& node) {
   std::string s = scalarOf(node, "a number");
-  char* end = nullptr;
-  float v = std::strtof(s.c_str(), &end);
-  if (s.empty() || end != s.c_str() + s.size()) throw FieldError("expected a number, got \"" + s + "\"", node);
-  return v;
+  // Only finite decimal numbers: nan, inf and values beyond a float's range would reach physics and rendering.
+  const ParsedNumber n = parseFloatDecimal(s);
+  if (!n) throw FieldError(numberProblemText(n, s), node);
+  return static_cast<float>(n.value);
 }
 
 namespace {
@@ -75,7 +77,7 @@ void readInt(const SceneNode& n, int& v, FieldContext&) {
   std::string s = scalarOf(n, "an integer");
   int value = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) throw FieldError("expected an integer, got \"" + s + "\"", n);
+  if (ec != std::errc() || end != s.data() + s.size()) throw FieldError("expected an integer, got \"" + printable(s) + "\"", n);
   v = value;
 }
 

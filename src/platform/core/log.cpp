@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/object.h"
+#include "platform/core/safe_text.h"
 
 namespace somnia {
 
@@ -35,7 +36,7 @@ Log::Sink stdoutSink() {
   return [](const LogLine& line) {
     if (line.level == LogLevel::Debug) return;
     std::printf("[frame %ld] %.*s: %s\n", line.frame, static_cast<int>(levelName(line.level).size()),
-                levelName(line.level).data(), line.text.c_str());
+                levelName(line.level).data(), printable(line.text).c_str());
     std::fflush(stdout);
   };
 }

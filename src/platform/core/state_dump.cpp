@@ -61,4 +61,8 @@ nlohmann::json dumpState(Engine& engine) {
   return j;
 }
 
+std::string stateDumpText(Engine& engine) {
+  return dumpState(engine).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
 }  // namespace somnia

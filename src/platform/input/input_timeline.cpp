@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <set>
-#include <sstream>
 
+#include "platform/core/content_files.h"
 #include "platform/core/head_tracker.h"
+#include "platform/core/numbers.h"
+#include "platform/core/safe_text.h"
+#include "platform/core/yaml_text.h"
 
 namespace somnia {
 
@@ -14,15 +17,25 @@ namespace {
 
 [[noreturn]] void fail(const std::string& file, const YAML::Node& n, const std::string& what) {
   YAML::Mark m = n.IsDefined() ? n.Mark() : YAML::Mark::null_mark();
-  throw TimelineError(file + ":" + std::to_string(m.line + 1) + ":" + std::to_string(m.column + 1) + ": " + what);
+  throw TimelineError(printable(file + ":" + std::to_string(std::max(1, m.line + 1)) + ":" +
+                                std::to_string(std::max(1, m.column + 1)) + ": " + what));
 }
 
+// Finite decimal numbers only: a nan or inf reaching the head pose or the pointer would poison physics.
 float number(const std::string& file, const YAML::Node& n, const std::string& what) {
-  try {
-    if (n.IsScalar()) return n.as<float>();
-  } catch (const YAML::Exception&) {
-  }
-  fail(file, n, "expected a number for " + what);
+  if (!n.IsScalar()) fail(file, n, "expected a number for " + what);
+  const ParsedNumber parsed = parseFloatDecimal(n.Scalar());
+  if (parsed.problem == NumberProblem::NotANumber) fail(file, n, "expected a number for " + what);
+  if (!parsed) fail(file, n, what + ": " + numberProblemText(parsed, n.Scalar()));
+  return static_cast<float>(parsed.value);
+}
+
+// Frame numbers are whole and not negative; a billion frames is more than four months at 60 per second.
+long frameNumber(const std::string& file, const YAML::Node& n) {
+  constexpr std::int64_t kMaxFrame = 1'000'000'000;
+  std::optional<std::int64_t> frame = n.IsScalar() ? parseWholeNumber(n.Scalar(), 0, kMaxFrame) : std::nullopt;
+  if (!frame) fail(file, n, "frame is a whole number from 0 to " + std::to_string(kMaxFrame));
+  return static_cast<long>(*frame);
 }
 
 std::string text(const std::string& file, const YAML::Node& n, const std::string& what) {
@@ -92,22 +105,26 @@ void InputTimeline::sceneStarted(Engine& engine, const std::string& scene) {
     else e.at += now;
     events_.push_back(std::move(e));
   }
+  index();
 }
 
 InputTimeline InputTimeline::load(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw TimelineError(file + ": cannot read the input timeline");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), file);
+  std::string text;
+  try {
+    text = readContentFile(file, file_kinds::kTimeline);
+  } catch (const ContentFileError& e) {
+    throw TimelineError(std::string(e.what()));
+  }
+  return parse(text, file);
 }
 
 InputTimeline InputTimeline::parse(const std::string& source, const std::string& file) {
   YAML::Node root;
   try {
-    root = YAML::Load(source);
+    root = loadYamlText(source);
   } catch (const YAML::ParserException& e) {
-    throw TimelineError(file + ":" + std::to_string(e.mark.line + 1) + ":" + std::to_string(e.mark.column + 1) + ": " + e.msg);
+    throw TimelineError(printable(file + ":" + std::to_string(std::max(1, e.mark.line + 1)) + ":" +
+                                  std::to_string(std::max(1, e.mark.column + 1)) + ": " + e.msg));
   }
   InputTimeline t;
   if (root.IsNull()) return t;
@@ -120,7 +137,7 @@ InputTimeline InputTimeline::parse(const std::string& source, const std::string&
     TimelineEvent base;
     base.line = n.Mark().line + 1;
     if (n["at"]) base.at = number(file, n["at"], "at");
-    else if (n["frame"]) base.frame = static_cast<long>(number(file, n["frame"], "frame"));
+    else if (n["frame"]) base.frame = frameNumber(file, n["frame"]);
     else fail(file, n, "an event needs \"at\" (seconds) or \"frame\"");
     auto add = [&](TimelineEvent e) { t.events_.push_back(std::move(e)); };
     if (auto h = n["head"]) {
@@ -178,6 +195,7 @@ InputTimeline InputTimeline::parse(const std::string& source, const std::string&
       add(e);
     }
   }
+  t.index();
   return t;
 }
 
@@ -235,14 +253,27 @@ void InputTimeline::apply(Engine& engine, Input& input) {
   tapped_.clear();
   const double now = engine.time().unscaledTime;
   const long frame = engine.time().frameCount;
-  // Events are applied as soon as they are due, in file order.
-  for (auto& e : events_) {
-    if (e.applied) continue;
-    if (e.frame >= 0 ? frame < e.frame : now + 1e-9 < e.at) continue;
+  // Each queue is in due order, so a frame looks only at the events that fall due in it; those apply in
+  // file order, as soon as they are due.
+  due_.clear();
+  while (nextByFrame_ < byFrame_.size() && events_[byFrame_[nextByFrame_]].frame <= frame) due_.push_back(byFrame_[nextByFrame_++]);
+  while (nextByTime_ < byTime_.size() && now + 1e-9 >= events_[byTime_[nextByTime_]].at) due_.push_back(byTime_[nextByTime_++]);
+  std::sort(due_.begin(), due_.end());
+  for (size_t i : due_) {
+    TimelineEvent& e = events_[i];
     applyOne(engine, input, e);
     e.applied = true;
     ++applied_;
   }
+}
+
+void InputTimeline::index() {
+  byFrame_.clear();
+  byTime_.clear();
+  nextByFrame_ = nextByTime_ = 0;
+  for (size_t i = 0; i < events_.size(); ++i) (events_[i].frame >= 0 ? byFrame_ : byTime_).push_back(i);
+  std::stable_sort(byFrame_.begin(), byFrame_.end(), [&](size_t a, size_t b) { return events_[a].frame < events_[b].frame; });
+  std::stable_sort(byTime_.begin(), byTime_.end(), [&](size_t a, size_t b) { return events_[a].at < events_[b].at; });
 }
 
 }  // namespace somnia

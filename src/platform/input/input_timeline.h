@@ -54,12 +54,16 @@ class InputTimeline {
  private:
   static InputTimeline parseChain(const YAML::Node& root, const std::string& file);
   void applyOne(Engine& engine, Input& input, const TimelineEvent& e);
+  void index();
   struct Step {
     std::string scene, file;
     std::vector<TimelineEvent> events;
   };
   std::vector<TimelineEvent> events_;
   size_t applied_ = 0;
+  // Event indices in due order, by frame and by time, with a cursor each.
+  std::vector<size_t> byFrame_, byTime_, due_;
+  size_t nextByFrame_ = 0, nextByTime_ = 0;
   bool chain_ = false;
   std::vector<Step> steps_;
   size_t nextStep_ = 0;

@@ -292,10 +292,12 @@ void Navigation::build(const NavGeometry& geometry, const NavBuildSettings& s) {
   cfg.cs = cs;
   cfg.ch = ch;
   cfg.walkableSlopeAngle = s.maxSlope;
-  cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(s.agentHeight / ch)));
-  cfg.walkableClimb = static_cast<int>(std::floor(s.maxClimb / ch));
-  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cs));
-  cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
+  // Sizes from a scene file are finite but may be huge: a cell count beyond an int's range would be undefined.
+  auto cells = [](float count) { return count < 1e6f ? static_cast<int>(count) : 1000000; };
+  cfg.walkableHeight = std::max(3, cells(std::ceil(s.agentHeight / ch)));
+  cfg.walkableClimb = cells(std::floor(s.maxClimb / ch));
+  cfg.walkableRadius = cells(std::ceil(s.agentRadius / cs));
+  cfg.maxEdgeLen = cells(12.0f / cs);
   cfg.maxSimplificationError = 1.3f;
   cfg.minRegionArea = 8 * 8;
   cfg.mergeRegionArea = 20 * 20;

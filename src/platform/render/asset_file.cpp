@@ -1,7 +1,10 @@
 #include "platform/render/asset_file.h"
 
 #include "platform/core/assets.h"
+#include "platform/core/content_files.h"
 #include "platform/core/field_kinds.h"
+#include "platform/core/safe_text.h"
+#include "platform/core/yaml_text.h"
 #include "platform/scene_file/yaml_tree.h"
 
 namespace somnia::asset_file {
@@ -38,12 +41,12 @@ T readWith(const std::filesystem::path& file, const YAML::Node& n, const std::st
 }
 }  // namespace
 
-YAML::Node load(const std::filesystem::path& file) {
+YAML::Node load(const std::filesystem::path& file, const FileKind& kind) {
   YAML::Node root;
   try {
-    root = YAML::LoadFile(file.string());
-  } catch (const YAML::BadFile&) {
-    throw AssetError("cannot read " + file.string());
+    root = loadYamlText(readContentFile(file, kind));
+  } catch (const ContentFileError& e) {
+    throw AssetError(e.what());
   } catch (const YAML::Exception& e) {
     throw AssetError(where(file, e.mark) + ": " + e.msg);
   }
@@ -92,8 +95,12 @@ Vec4 readVec4(const std::filesystem::path& file, const YAML::Node& n, const std:
 std::filesystem::path readPath(const std::filesystem::path& file, const YAML::Node& n, const std::string& key) {
   std::string text = readText(file, n, key);
   std::filesystem::path p(text);
-  if (text.empty() || p.is_absolute()) fail(file, n, key, "expected a path relative to this file's folder, got \"" + text + "\"");
-  return (file.parent_path() / p).lexically_normal();
+  if (text.empty() || p.is_absolute()) fail(file, n, key, "expected a path relative to this file's folder, got \"" + printable(text) + "\"");
+  try {
+    return confinedBeside(file, p, text);
+  } catch (const ContentFileError& e) {
+    fail(file, n, key, e.what());
+  }
 }
 
 }  // namespace somnia::asset_file

@@ -6,12 +6,14 @@
 #include <string>
 #include <yaml-cpp/yaml.h>
 
+#include "platform/core/content_files.h"
 #include "platform/core/math.h"
 
 namespace somnia::asset_file {
 
-// Parses `file`; syntax errors and a top level that is not a map throw AssetError.
-YAML::Node load(const std::filesystem::path& file);
+// Reads and parses `file` (a regular file within the kind's size limit); unreadable files, syntax errors and a
+// top level that is not a map throw AssetError.
+YAML::Node load(const std::filesystem::path& file, const FileKind& kind);
 [[noreturn]] void fail(const std::filesystem::path& file, const YAML::Node& node, const std::string& key,
                        const std::string& message);
 // Rejects keys outside `allowed` (a comma-separated list for the message).
@@ -23,7 +25,8 @@ std::string readText(const std::filesystem::path& file, const YAML::Node& n, con
 Color readColor(const std::filesystem::path& file, const YAML::Node& n, const std::string& key);
 Vec2 readVec2(const std::filesystem::path& file, const YAML::Node& n, const std::string& key);
 Vec4 readVec4(const std::filesystem::path& file, const YAML::Node& n, const std::string& key);
-// A relative path written in `file`, resolved against its folder; absolute paths are refused.
+// A relative path written in `file`, resolved against its folder to a canonical path; absolute paths, and paths
+// leading outside the content folder (through ".." or symbolic links), are refused.
 std::filesystem::path readPath(const std::filesystem::path& file, const YAML::Node& n, const std::string& key);
 
 }  // namespace somnia::asset_file

@@ -12,7 +12,7 @@ namespace {
 
 std::shared_ptr<Material> loadMaterialFile(const std::filesystem::path& file) {
   using namespace asset_file;
-  YAML::Node root = load(file);
+  YAML::Node root = load(file, file_kinds::kMaterial);
   checkKeys(file, root, {"name", "shader", "renderQueue", "colors", "floats", "textures"});
   if (!root["shader"]) fail(file, root, "", "a material file names its shader");
   std::shared_ptr<Material> m;
@@ -59,7 +59,7 @@ std::shared_ptr<Material> loadMaterialFile(const std::filesystem::path& file) {
     } else {
       std::filesystem::path resolved = readPath(file, path, k);
       try {
-        m->setTexture(p, Asset<Texture2D>(loadTextureShared(resolved), resolved.lexically_relative(file.parent_path()).generic_string()));
+        m->setTexture(p, Asset<Texture2D>(loadTextureShared(resolved), resolved.lexically_relative(std::filesystem::weakly_canonical(file.parent_path())).generic_string()));
       } catch (const AssetError& e) {
         fail(file, path, k, e.what());
       }

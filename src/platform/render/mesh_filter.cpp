@@ -71,11 +71,13 @@ Mesh& MeshFilter::mesh() {
 void MeshFilter::setMesh(std::shared_ptr<Mesh> mesh) {
   own_ = mesh;
   mesh_ = {std::move(mesh), {}, {}};
+  Mesh::noteEdit();
 }
 
 void MeshFilter::setSharedMesh(std::shared_ptr<Mesh> mesh) {
   own_.reset();
   mesh_ = {std::move(mesh), {}, {}};
+  Mesh::noteEdit();
 }
 
 MeshFilter* MeshRenderer::filter() const {

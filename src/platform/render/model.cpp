@@ -3,6 +3,7 @@
 #include <cstring>
 #include <tiny_gltf.h>
 
+#include "platform/core/content_files.h"
 #include "platform/render/texture.h"
 
 namespace somnia {
@@ -141,8 +142,41 @@ std::shared_ptr<Material> materialOf(const tinygltf::Model& gltf, const tinygltf
 
 }  // namespace
 
+// Every file the model names (its buffers and images) is read through the content reader: inside the content
+// folder (or, outside an asset load, the model's own folder), regular files only, within the model size limit.
+struct ModelFiles {
+  std::filesystem::path root;
+
+  static bool exists(const std::string& path, void* self) {
+    try {
+      std::error_code error;
+      return std::filesystem::is_regular_file(static_cast<ModelFiles*>(self)->confine(path), error);
+    } catch (const ContentFileError&) {
+      return true;  // reading it reports why it is refused
+    }
+  }
+  static std::string expand(const std::string& path, void*) { return path; }  // no ~ or $VARIABLES
+  static bool read(std::vector<unsigned char>* out, std::string* error, const std::string& path, void* self) {
+    try {
+      std::string bytes = readContentFile(static_cast<ModelFiles*>(self)->confine(path), file_kinds::kModel);
+      out->assign(bytes.begin(), bytes.end());
+      return true;
+    } catch (const ContentFileError& e) {
+      if (error) *error += std::string(e.what()) + "\n";
+      return false;
+    }
+  }
+  static bool write(std::string* error, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (error) *error += "models are never written\n";
+    return false;
+  }
+  std::filesystem::path confine(const std::string& path) const { return confinedPath(root, path, path); }
+};
+
 std::shared_ptr<Model> loadModelFile(const std::filesystem::path& file) {
   tinygltf::TinyGLTF loader;
+  ModelFiles files{currentContentRoot().empty() ? std::filesystem::absolute(file).parent_path() : currentContentRoot()};
+  loader.SetFsCallbacks({&ModelFiles::exists, &ModelFiles::expand, &ModelFiles::read, &ModelFiles::write, &files});
   tinygltf::Model gltf;
   std::string error, warning;
   bool ok = file.extension() == ".glb" ? loader.LoadBinaryFromFile(&gltf, &error, &warning, file.string())

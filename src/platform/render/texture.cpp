@@ -144,7 +144,7 @@ bool isYaml(const std::filesystem::path& f) { return f.extension() == ".yaml" ||
 
 std::shared_ptr<Sprite> loadSpriteFile(const std::filesystem::path& file) {
   using namespace asset_file;
-  YAML::Node root = load(file);
+  YAML::Node root = load(file, file_kinds::kRenderAsset);
   checkKeys(file, root, {"name", "texture", "rect", "pivot", "pixelsPerUnit"});
   if (!root["texture"]) fail(file, root, "", "a sprite file names its texture");
   std::filesystem::path texturePath = readPath(file, root["texture"], "texture");
@@ -190,7 +190,7 @@ std::shared_ptr<Font> loadFont(const std::filesystem::path& file) {
     font->name = file.stem().string();
     return font;
   }
-  YAML::Node root = load(file);
+  YAML::Node root = load(file, file_kinds::kRenderAsset);
   checkKeys(file, root, {"name", "file", "system"});
   if (root["file"].IsDefined() == root["system"].IsDefined())
     fail(file, root, "", "a font file gives either \"file\" (a font beside it) or \"system\" (a system font's file name)");

@@ -21,7 +21,7 @@ SceneNode convert(const YAML::Node& node, int depth, long& budget) {
   if (!node.IsDefined()) return {};
   SourceMark mark = toSourceMark(node.Mark());
   if (--budget < 0) throw TooLarge{};
-  if (depth > kMaxDepth) throw FieldError("the value is nested too deeply", mark);
+  if (depth > kMaxDepth) throw FieldError("lists and maps nest more than 200 levels deep", mark);
   switch (node.Type()) {
     case YAML::NodeType::Scalar: return SceneNode::scalar(node.Scalar(), mark, node.Tag() == "!");
     case YAML::NodeType::Sequence: {

@@ -1,8 +1,12 @@
 #include "platform/store/settings_store.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 
 #include <array>
 #include <bit>
@@ -12,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 namespace somnia {
 
@@ -84,6 +89,71 @@ void removeDatabaseFiles(const fs::path& file) {
   }
 }
 
+// A start killed while creating its store leaves "NAME.new-PID" (and its journals); those of processes that are
+// gone are removed. A live process may be creating its own store right now and keeps its file.
+void removeAbandonedNewStores(const fs::path& file) {
+  std::error_code error;
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const std::string prefix = file.filename().string() + ".new-";
+  for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    std::string_view pid(name);
+    pid.remove_prefix(prefix.size());
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+      if (pid.ends_with(suffix)) pid.remove_suffix(std::strlen(suffix));
+    long number = 0;
+    auto [end, ec] = std::from_chars(pid.data(), pid.data() + pid.size(), number);
+    if (ec != std::errc() || end != pid.data() + pid.size() || number <= 0) continue;
+    if (number == ::getpid() || ::kill(static_cast<pid_t>(number), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    fs::remove(it->path(), ignored);
+  }
+}
+
+// A store that cannot be written would lose every save of the session: refuse it at the start instead.
+[[noreturn]] void refuseToSave(const fs::path& file, const std::string& detail) {
+  throwError(file, "cannot be written (" + detail + "): the game could not save; make the file and its folder "
+                   "writable, or choose another settings file");
+}
+
+void refuseUnwritable(const fs::path& file) {
+  if (::access(file.c_str(), W_OK) != 0) refuseToSave(file, std::string("the file is read-only: ") + std::strerror(errno));
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  // SQLite keeps its write-ahead log and shared memory beside the file.
+  if (::access(folder.c_str(), W_OK) != 0) refuseToSave(file, std::string("its folder is read-only: ") + std::strerror(errno));
+}
+
+// A private folder for trying a store and its journals, removed with everything in it.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const fs::path& forFile) {
+    std::string pattern = (fs::temp_directory_path() / "somnia-store-check-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throwError(forFile, "cannot be checked: no temporary folder");
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::vector<fs::path> journalsBeside(const fs::path& file) {
+  std::vector<fs::path> found;
+  for (const char* suffix : {"-wal", "-journal"}) {
+    fs::path journal = file;
+    journal += suffix;
+    std::error_code error;
+    const auto size = fs::file_size(journal, error);
+    if (!error && size > 0) found.push_back(journal);
+  }
+  return found;
+}
+
 sqlite3* openConnection(const fs::path& file, const char* name, int flags) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(name, &db, flags, nullptr) != SQLITE_OK) {
@@ -147,9 +217,60 @@ int step(sqlite3_stmt* statement) {
 void SettingsStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 void SettingsStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
-std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& file) {
-  if (file.empty()) throw StoreError("settings file path is empty");
+void SettingsStore::checkJournalsOnACopy(const fs::path& file) {
+  // SQLite replays a journal into the database as it opens it, and a journal does not say which database it
+  // belongs to: one copied from another program would overwrite the store, and closing would make that lasting.
+  // So a journal is first tried on a private copy; the real files are opened only when the copy is a good store.
+  const std::vector<fs::path> journals = journalsBeside(file);
+  if (journals.empty()) return;
+  ScratchFolder scratch(file);
+  const fs::path copy = scratch.path() / "settings.db";
+  auto tryCopy = [&](bool withJournals) -> std::string {
+    removeDatabaseFiles(copy);
+    std::error_code error;
+    fs::copy_file(file, copy, error);
+    if (withJournals)
+      for (const fs::path& journal : journals) {
+        fs::path target = copy;
+        target += journal.string().substr(file.string().size());
+        if (!error) fs::copy_file(journal, target, error);
+      }
+    if (error) throwError(file, "cannot be checked: copying it failed: " + error.message());
+    try {
+      Database db(openConnection(copy, copy.c_str(), SQLITE_OPEN_READWRITE));
+      SettingsStore check(copy, std::move(db));
+      return {};
+    } catch (const StoreError& e) {
+      std::string what = e.what();
+      const std::string named = describe(copy) + " ";
+      if (what.starts_with(named)) what.erase(0, named.size());
+      return what;
+    }
+  };
+  const std::string withJournals = tryCopy(true);
+  if (withJournals.empty()) return;
+  std::string list;
+  for (const fs::path& journal : journals) list += (list.empty() ? "\"" : ", \"") + journal.string() + "\"";
+  const std::string alone = tryCopy(false);
+  if (!alone.empty()) throwError(file, alone);
+  throwError(file, "is a settings store, but the journal " + list + " beside it belongs to another database (with it, the "
+                   "file " + withJournals + "); the store is intact: move the journal away to open it");
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& given) {
+  if (given.empty()) throw StoreError("settings file path is empty");
   std::error_code error;
+  // Through a symbolic link the store is the link's target, and the link stays; a link to nothing is refused
+  // rather than replaced by a file.
+  fs::path file = given;
+  if (fs::is_symlink(fs::symlink_status(given, error))) {
+    const fs::path target = fs::weakly_canonical(given, error);
+    if (error || !fs::exists(target, error)) {
+      throwError(given, "is a symbolic link to \"" + fs::read_symlink(given, error).string() +
+                            "\", which does not exist; create that file or remove the link");
+    }
+    file = target;
+  }
   const fs::file_status status = fs::status(file, error);
   if (fs::status_known(status) && fs::exists(status) && !fs::is_regular_file(status)) {
     throwError(file, "is not a regular file");
@@ -167,12 +288,24 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& file) {
       fs::create_directories(file.parent_path(), error);
       if (error) throwError(file, "cannot be created: folder: " + error.message());
     }
+    removeAbandonedNewStores(file);
     createStore(file);
   } else {
     checkHeader(file);
+    refuseUnwritable(file);
+    checkJournalsOnACopy(file);
+    removeAbandonedNewStores(file);
   }
   Database db(openConnection(file, file.c_str(), SQLITE_OPEN_READWRITE));
-  return std::unique_ptr<SettingsStore>(new SettingsStore(file, std::move(db)));
+  auto store = std::unique_ptr<SettingsStore>(new SettingsStore(given, std::move(db)));
+  store->checkWritable();
+  return store;
+}
+
+void SettingsStore::checkWritable() {
+  if (sqlite3_db_readonly(db_.get(), "main") == 1) refuseToSave(file_, "SQLite opened it read-only");
+  if (step(begin_.get()) != SQLITE_DONE) refuseToSave(file_, sqlite3_errmsg(db_.get()));
+  step(rollback_.get());
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::openInMemory() {

@@ -34,7 +34,8 @@ class SettingsStore {
   };
 
   // Opens the file, or makes a new store if it is absent or empty (creating missing folders).
-  // Throws StoreError, naming the file, if it is not a settings store; such a file is left as it was.
+  // Throws StoreError, naming the file, if it is not a settings store, if it cannot be written, or if a journal
+  // beside it belongs to another database; such files are left as they were, byte for byte.
   static std::unique_ptr<SettingsStore> open(const std::filesystem::path& file);
   // Same behaviour with nothing kept after the store is destroyed.
   static std::unique_ptr<SettingsStore> openInMemory();
@@ -74,6 +75,8 @@ class SettingsStore {
   using Values = std::map<std::string, Slot, std::less<>>;
 
   SettingsStore(std::filesystem::path file, Database db);
+  static void checkJournalsOnACopy(const std::filesystem::path& file);
+  void checkWritable();
   void load();
   void set(std::string_view key, Value value);
   Statement prepare(const char* sql) const;

@@ -244,7 +244,10 @@ void AudioModule::endFrame() {
 
 void AudioModule::mixFrame() {
   // Exactly the frames of the frame's unscaled time, carrying the fraction of a frame to the next.
-  const double exact = static_cast<double>(engine_.time().unscaledDeltaTime) * device_->frequency() + frameRemainder_;
+  double exact = static_cast<double>(engine_.time().unscaledDeltaTime) * device_->frequency() + frameRemainder_;
+  // Never convert a non-finite or negative count to an integer; a frame's mix is at most a second of sound.
+  if (!std::isfinite(exact) || exact < 0) exact = 0;
+  exact = std::min(exact, static_cast<double>(device_->frequency()));
   const auto frames = static_cast<int64_t>(std::floor(exact + 1e-6));
   frameRemainder_ = exact - static_cast<double>(frames);
   const int channels = device_->channels();

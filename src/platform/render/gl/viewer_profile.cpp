@@ -2,6 +2,9 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "platform/core/content_files.h"
+#include "platform/core/yaml_text.h"
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -31,7 +34,7 @@ float number(const std::string& file, const YAML::Node& n, const std::string& ke
 ViewerProfile ViewerProfile::parse(const std::string& text, const std::string& file) {
   YAML::Node root;
   try {
-    root = YAML::Load(text);
+    root = loadYamlText(text);
   } catch (const YAML::ParserException& e) {
     throw ViewerProfileError(file + ":" + std::to_string(e.mark.line + 1) + ":" + std::to_string(e.mark.column + 1) + ": " + e.msg);
   }
@@ -65,12 +68,13 @@ ViewerProfile ViewerProfile::parse(const std::string& text, const std::string& f
 }
 
 ViewerProfile ViewerProfile::load(const std::filesystem::path& file) {
-  std::error_code ec;
-  std::ifstream in(file, std::ios::binary);
-  if (!std::filesystem::is_regular_file(file, ec) || !in) throw ViewerProfileError("cannot read the viewer profile " + file.string());
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), file.filename().string());
+  std::string text;
+  try {
+    text = readContentFile(file, file_kinds::kViewer);
+  } catch (const ContentFileError& e) {
+    throw ViewerProfileError(std::string("cannot read the viewer profile ") + e.what());
+  }
+  return parse(text, file.filename().string());
 }
 
 }  // namespace somnia
