@@ -21,7 +21,7 @@ shoot() {
 shoot prison_loading       Loading_05_1_Prison  05_1_Aeration_Prison_death.yaml 200
 shoot prison_cell_wake     05_1_Aeration_Prison 05_1_Aeration_Prison_mode1.yaml 240
 shoot prison_cell_wake_stereo 05_1_Aeration_Prison 05_1_Aeration_Prison_mode1.yaml 240 --stereo
-shoot prison_cell_rune     05_1_Aeration_Prison 05_1_Aeration_Prison_mode1.yaml 300
+shoot prison_cell_rune     05_1_Aeration_Prison 05_1_Aeration_Prison_mode1.yaml 500
 shoot prison_cell_vent     05_1_Aeration_Prison 05_1_Aeration_Prison_mode1.yaml 750
 shoot prison_cell_guard    05_1_Aeration_Prison 05_1_Aeration_Prison_death.yaml 1800
 shoot prison_cell_death    05_1_Aeration_Prison 05_1_Aeration_Prison_death.yaml 3770
