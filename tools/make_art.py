@@ -224,6 +224,54 @@ def stripes():
     return size, size, shade
 
 
+def chase_brick():
+    """The chase's corridor walls: dark, wet bricks with black mortar."""
+    w, h = 64, 64
+    dirt = Noise(41, 8)
+
+    def shade(x, y):
+        row = int(y // 8)
+        bx = (x + (8 if row % 2 else 0)) % 16
+        mortar = 1.0 if (y % 8) < 1.2 or bx < 1.2 else 0.0
+        n = dirt.at(x, y, 8)
+        v = (0.30 + 0.12 * n) * (1 - 0.8 * mortar)
+        return (v * 1.1, v * 0.85, v * 0.8, 1)
+    return w, h, shade
+
+
+def alice_wallpaper():
+    """Alice's rooms: faded pink wallpaper with pale stripes and damp stains."""
+    w, h = 64, 64
+    stain = Noise(51, 16)
+
+    def shade(x, y):
+        stripe = 0.5 + 0.5 * math.cos(x * 2 * math.pi / 16)
+        dot = smooth_edge(2.5 - math.hypot((x % 16) - 8, (y % 16) - 8))
+        n = stain.at(x, y, 16)
+        v = 0.55 + 0.15 * stripe + 0.15 * dot - 0.35 * max(0.0, n - 0.4)
+        return (v * 0.85, v * 0.62, v * 0.66, 1)
+    return w, h, shade
+
+
+def poster(hue):
+    """A torn poster: an eye on a dark ground, a pale frame."""
+    w, h = 64, 96
+
+    def shade(x, y):
+        frame = 1.0 if x < 4 or x > 59 or y < 4 or y > 91 else 0.0
+        eye = smooth_edge(18 - math.hypot((x - 32) * 0.7, y - 40))
+        pupil = smooth_edge(6 - math.hypot(x - 32, y - 40))
+        bar = 1.0 if 70 < y < 78 and 10 < x < 54 else 0.0
+        r, g, b = hue
+        v = 0.08 + 0.8 * eye - 0.85 * pupil
+        c = (r * v, g * v, b * v)
+        if frame or bar:
+            c = (0.85, 0.82, 0.75)
+        return (*c, 1)
+    return w, h, shade
+
+
+
 def prison_concrete():
     """The cell's stained concrete: blotches and a few dark streaks running down."""
     size = 64
@@ -279,6 +327,10 @@ ART = {
     "textures/water.png": water,
     "textures/wood.png": wood,
     "textures/stripes.png": stripes,
+    "textures/chase_brick.png": chase_brick,
+    "textures/chase_poster.png": lambda: poster((1.0, 0.35, 0.3)),
+    "textures/alice_wallpaper.png": alice_wallpaper,
+    "textures/alice_poster.png": lambda: poster((0.6, 0.8, 1.0)),
     "textures/prison_concrete.png": prison_concrete,
     "textures/prison_metal.png": prison_metal,
     "textures/prison_rune.png": prison_rune,

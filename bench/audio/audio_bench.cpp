@@ -1,10 +1,15 @@
 // Mixing cost on the loopback device: the baseline is an empty mix; sources on the whole-buffer
-// path and on the stream path (with a filter) are measured against it in the same run.
+// path and on the stream path (with a filter) are measured against it in the same run. Each case
+// checks that what it mixed is audible (or silent, for the empty mix), and the run ends with the
+// ratios and the goal: a frame's mix with 32 filtered sources takes under 0.5 ms of the 16.7 ms frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "timing_reporter.h"
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
@@ -72,11 +77,17 @@ void mix(benchmark::State& state, Kind kind) {
     s.play();
   }
   std::vector<float> out(static_cast<size_t>(kFrameStep * 2));
+  double energy = 0;
   for (auto _ : state) {
     device->render(out);
     benchmark::DoNotOptimize(out.data());
+    energy += static_cast<double>(out[0] * out[0] + out[out.size() / 2] * out[out.size() / 2]);
   }
   state.SetItemsProcessed(state.iterations() * kFrameStep);
+  // A fast mix of nothing must not pass for a fast mix of sources.
+  const bool audible = energy > 0;
+  if (audible != (count > 0))
+    state.SkipWithError(count > 0 ? "the sources were not heard in the mix" : "the empty mix was not silent");
 }
 
 void BM_MixEmpty(benchmark::State& state) { mix(state, Kind::None); }
@@ -88,12 +99,42 @@ BENCHMARK(BM_MixFilteredStream)->Arg(8)->Arg(32);
 
 void BM_DecodeWav16(benchmark::State& state) {
   const auto wav = wavFile(sine(kRate), false);
-  for (auto _ : state) benchmark::DoNotOptimize(decodeWav(wav, "bench.wav"));
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    auto decoded = decodeWav(wav, "bench.wav");
+    frames = decoded.samples.size() / static_cast<std::size_t>(std::max(1, decoded.channels));
+    benchmark::DoNotOptimize(decoded);
+  }
+  if (frames != static_cast<std::size_t>(kRate)) state.SkipWithError("the decoded file has the wrong length");
   state.SetItemsProcessed(state.iterations() * kRate);
 }
 BENCHMARK(BM_DecodeWav16);
 
+// After the table: every mix as a ratio of the empty mix, the stream path against the whole-buffer path,
+// and the goal.
+class MixReporter : public bench::TimingReporter {
+  void printSummary(std::ostream& out) override {
+    auto empty = seconds("BM_MixEmpty");
+    out << "\nMixing one 60 Hz frame" << medianNote() << ":\n";
+    for (const char* n : {"8", "32"}) {
+      auto whole = seconds(std::string("BM_MixWholeBuffer/") + n);
+      auto filtered = seconds(std::string("BM_MixFilteredStream/") + n);
+      if (!whole || !filtered) continue;
+      out << "  " << n << " sources: whole buffer " << *whole * 1e6 << " us, filtered stream " << *filtered * 1e6
+          << " us (" << *filtered / *whole << "x the whole buffer";
+      if (empty) out << "; " << *whole / *empty << "x and " << *filtered / *empty << "x the empty mix";
+      out << ")\n";
+    }
+    if (auto worst = seconds("BM_MixFilteredStream/32"))
+      out << "  32 filtered sources: " << *worst * 1e3 << " ms of a 16.7 ms frame (goal < 0.5 ms)  "
+          << (*worst < 0.5e-3 ? "ok" : "MISSED") << "\n";
+  }
+};
+
 }  // namespace
 }  // namespace somnia
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  somnia::MixReporter reporter;
+  return somnia::bench::runBenchmarks(argc, argv, reporter);
+}

@@ -1,6 +1,12 @@
 // The engine's per-frame and per-message costs against the plain C++ they replace, and the load time of a
 // large scene file. Each case runs beside its baseline, and the run ends with a table of ratios and goals.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,7 +22,9 @@
 #include "platform/core/core_components.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "platform/scene_file/compiled_tree.h"
 #include "platform/scene_file/scene_file.h"
+#include "platform/scene_file/yaml_parser.h"
 #include "platform/store/settings_store.h"
 
 namespace somnia {
@@ -226,6 +234,17 @@ void ParseSceneYaml(benchmark::State& state) {
 }
 BENCHMARK(ParseSceneYaml)->Unit(benchmark::kMillisecond);
 
+// The loader's own reader: the same text into its own tree.
+void ParseSceneTree(benchmark::State& state) {
+  const std::string text = largeSceneText();
+  for (auto _ : state) {
+    SceneNode root = parseYamlText(text, "large.yaml");
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
+}
+BENCHMARK(ParseSceneTree)->Unit(benchmark::kMillisecond);
+
 void LoadScene2000(benchmark::State& state) {
   const std::string text = largeSceneText();
   AssetLibrary assets;
@@ -242,6 +261,111 @@ void LoadScene2000(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
 }
 BENCHMARK(LoadScene2000)->Unit(benchmark::kMillisecond);
+
+// A content folder holding the large scene (and its compiled tree, made as the build makes it) and a small
+// scene to start from.
+struct LargeContent {
+  std::filesystem::path root = std::filesystem::temp_directory_path() / ("somnia-core-bench-" + std::to_string(::getpid()));
+  std::filesystem::path compiled = root / "compiled";
+  std::string text = largeSceneText();
+  LargeContent() {
+    std::filesystem::create_directories(root / "scenes");
+    std::filesystem::create_directories(compiled / "scenes");
+    std::ofstream(root / "scenes/large.yaml", std::ios::binary) << text;
+    std::ofstream(root / "scenes/small.yaml") << "objects: [{name: Here}]\n";
+    std::ofstream(compiledTreePath(compiled, "scenes/large.yaml"), std::ios::binary)
+        << compileTree(parseYamlText(text, "scenes/large.yaml"), text);
+  }
+  ~LargeContent() { std::filesystem::remove_all(root); }
+};
+
+LargeContent& largeContent() {
+  static LargeContent content;
+  return content;
+}
+
+// The same load with the compiled tree the build made standing in for the parser.
+void LoadScene2000Compiled(benchmark::State& state) {
+  LargeContent& content = largeContent();
+  AssetLibrary assets(content.root);
+  size_t objects = 0;
+  for (auto _ : state) {
+    auto scene = loadSceneText(assets, content.text, "scenes/large.yaml", "Large", 0, content.compiled);
+    state.PauseTiming();
+    objects = countObjects(*scene);
+    scene.reset();
+    state.ResumeTiming();
+  }
+  if (objects != 2000) state.SkipWithError(("loaded " + std::to_string(objects) + " objects, expected 2000").c_str());
+  state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(LoadScene2000Compiled)->Unit(benchmark::kMillisecond);
+
+// Frames of an engine that loads the large scene while a small one runs: each iteration is one whole
+// load, timed as its longest frame. Background loads spread the work over frames within the budget; the
+// immediate load (the baseline) does it all in the frame that asks.
+struct FrameTimes {
+  double longest = 0, longestWork = 0, switchFrame = 0;
+  int frames = 0;
+};
+
+FrameTimes loadWhileRunning(bool background, bool compiledTrees) {
+  LargeContent& content = largeContent();
+  EngineConfig config;
+  config.contentRoot = content.root;
+  config.timedLoads = true;
+  Engine engine(config);
+  engine.setSettings(SettingsStore::openInMemory());
+  BuildList list;
+  list.scenes = {{"small", "scenes/small.yaml", {}}, {"large", "scenes/large.yaml", {}}};
+  engine.setBuildList(list);
+  engine.setSceneSource(std::make_unique<FileSceneSource>(compiledTrees ? content.compiled : std::filesystem::path()));
+  engine.startScene("small");
+  std::shared_ptr<AsyncLoad> load;
+  if (background)
+    load = engine.loadSceneAsync("large");
+  else
+    engine.loadScene("large");
+  FrameTimes t;
+  while (engine.scene().name() != "large" && t.frames < 100000) {
+    const auto start = std::chrono::steady_clock::now();
+    engine.runFrame(1.0f / 60);
+    const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++t.frames;
+    t.longest = std::max(t.longest, frame);
+    t.longestWork = std::max(t.longestWork, engine.lastBackgroundLoadTime());
+    if (engine.scene().name() == "large") t.switchFrame = frame;
+  }
+  if (countObjects(engine.scene()) != 2000) t.frames = -1;
+  return t;
+}
+
+void frameCase(benchmark::State& state, bool background, bool compiledTrees) {
+  FrameTimes worst;
+  for (auto _ : state) {
+    FrameTimes t = loadWhileRunning(background, compiledTrees);
+    if (t.frames < 0) {
+      state.SkipWithError("the loaded scene does not hold 2,000 objects");
+      return;
+    }
+    state.SetIterationTime(t.longest);
+    worst.longest = std::max(worst.longest, t.longest);
+    worst.longestWork = std::max(worst.longestWork, t.longestWork);
+    worst.switchFrame = std::max(worst.switchFrame, t.switchFrame);
+    worst.frames = t.frames;
+  }
+  state.counters["frames"] = worst.frames;
+  state.counters["worst_ms"] = worst.longest * 1e3;
+  state.counters["work_ms"] = worst.longestWork * 1e3;
+  state.counters["switch_ms"] = worst.switchFrame * 1e3;
+}
+
+void LongestFrameImmediateLoad(benchmark::State& state) { frameCase(state, false, false); }
+BENCHMARK(LongestFrameImmediateLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+void LongestFrameBackgroundLoad(benchmark::State& state) { frameCase(state, true, false); }
+BENCHMARK(LongestFrameBackgroundLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+void LongestFrameBackgroundLoadCompiled(benchmark::State& state) { frameCase(state, true, true); }
+BENCHMARK(LongestFrameBackgroundLoadCompiled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The load followed by the scene's start in an engine: every component woken and enabled.
 void LoadAndStartScene2000(benchmark::State& state) {
@@ -268,7 +392,8 @@ constexpr Goal kGoals[] = {
     {"EngineFrame", "PlainVirtualLoop", 5},
     {"SendByName", "DirectCall", 10},
     {"SendById", "DirectCall", 10},
-    {"LoadScene2000", nullptr, 50},
+    {"LoadScene2000", nullptr, 25},
+    {"LoadScene2000Compiled", nullptr, 25},
     {"LoadAndStartScene2000", nullptr, 50},
 };
 
@@ -277,11 +402,25 @@ class GoalReporter : public bench::TimingReporter {
   void printSummary(std::ostream& out) override {
     out << "\nAgainst goals" << medianNote() << ":\n";
     for (const Goal& goal : kGoals) printGoal(out, goal.name, goal.baseline, goal.limit);
-    auto load = seconds("LoadScene2000"), parse = seconds("ParseSceneYaml");
+    auto load = seconds("LoadScene2000"), parse = seconds("ParseSceneTree"), old = seconds("ParseSceneYaml");
     if (load && parse) {
-      char line[256];
-      std::snprintf(line, sizeof line, "  LoadScene2000 split: yaml-cpp parsing %.2f ms (%.0f%%), the loader's own work %.2f ms (a difference of two noisy timings)\n",
+      char line[320];
+      std::snprintf(line, sizeof line, "  LoadScene2000 split: parsing %.2f ms (%.0f%%), the loader's own work %.2f ms (a difference of two noisy timings)\n",
                     *parse * 1e3, 100 * *parse / *load, (*load - *parse) * 1e3);
+      out << line;
+      if (old) {
+        std::snprintf(line, sizeof line, "  the same text through yaml-cpp: %.2f ms to parse alone, %.1fx the loader's parser\n", *old * 1e3, *old / *parse);
+        out << line;
+      }
+    }
+    if (auto frame = seconds("LongestFrameBackgroundLoad")) {
+      char line[320];
+      auto immediate = seconds("LongestFrameImmediateLoad");
+      auto compiled = seconds("LongestFrameBackgroundLoadCompiled");
+      std::snprintf(line, sizeof line,
+                    "  longest frame while the 2,000-object scene loads: background %.2f ms (compiled trees %.2f ms), immediate %.2f ms\n"
+                    "  (the background load's own work per frame is budgeted at 4 ms; see work_ms; the last frame also starts the scene, see switch_ms)\n",
+                    *frame * 1e3, compiled ? *compiled * 1e3 : 0.0, immediate ? *immediate * 1e3 : 0.0);
       out << line;
     }
   }

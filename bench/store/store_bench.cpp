@@ -1,6 +1,8 @@
 // The settings store is saved every frame while a chapter runs, so one write plus save must cost
 // about as much as one raw SQLite UPSERT commit. The run ends with each case's time as a ratio of
-// that baseline.
+// that baseline and the goals: under 0.1 ms per save, and at most 1.5 times one raw commit for a
+// single write. The writing cases read their last value back from a fresh store, so a save that
+// skipped its work cannot pass.
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -46,6 +48,10 @@ void StoreWriteSave(benchmark::State& state) {
     for (int i = 0; i < changed; ++i) store->setFloat(keys[i], time);
     store->save();
   }
+  store.reset();
+  auto reread = somnia::SettingsStore::open(dir / "settings.db");
+  if (reread->getFloat(keys[static_cast<std::size_t>(changed - 1)], -1.0f) != time)
+    state.SkipWithError("the last value written is not in the saved file");
 }
 BENCHMARK(StoreWriteSave)->Arg(1)->Arg(8);
 
@@ -69,13 +75,20 @@ void StoreRead(benchmark::State& state) {
 }
 BENCHMARK(StoreRead);
 
-// After the table: every case's time per iteration relative to the baseline.
+// After the table: every case's time per iteration relative to the baseline, then the goals.
 class RatioReporter : public somnia::bench::TimingReporter {
   void printSummary(std::ostream& out) override {
     auto baseline = seconds(kBaseline);
     if (!baseline) return;
     out << "\nTime relative to " << kBaseline << medianNote() << ":\n";
     for (const auto& [name, time] : allSeconds()) out << "  " << name << ": " << time / *baseline << "\n";
+    out << "\nAgainst goals" << medianNote() << ":\n";
+    if (auto one = seconds("StoreWriteSave/1"))
+      out << "  one write and save: " << *one / *baseline << "x one raw commit (goal <= 1.5x)  "
+          << (*one <= 1.5 * *baseline ? "ok" : "MISSED") << "\n";
+    for (const char* name : {"StoreWriteSave/1", "StoreWriteSave/8", "StoreSaveUnchanged"})
+      if (auto t = seconds(name))
+        out << "  " << name << ": " << *t * 1e3 << " ms per save (goal < 0.1 ms)  " << (*t < 1e-4 ? "ok" : "MISSED") << "\n";
   }
 };
 

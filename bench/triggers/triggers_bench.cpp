@@ -1,8 +1,10 @@
 // The scripted-event components in a chapter-sized scene: 300 trigger volumes, each with a proximity sensor
 // (running an instruction object) and a proximity action, crossed by 20 moving bodies; 200 switches holding
 // their camera filters every frame; 50 run-out timers acting every frame. The same scene without these
-// components is the baseline, so the difference is their cost. A second pair of cases times the switches'
-// per-frame hold against direct writes of the same enabled flags.
+// components is the baseline, so the difference is their cost. A second case times the switches' per-frame
+// hold against direct writes of the same enabled flags.
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,30 +13,35 @@
 
 #include "timing_reporter.h"
 
+#include "app/game_components.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/physics/components/collider.h"
 #include "platform/physics/components/rigidbody.h"
-#include "triggers/instructions.h"
 #include "triggers/actions.h"
+#include "triggers/instructions.h"
 #include "triggers/switches.h"
 #include "triggers/timers.h"
-#include "triggers/triggers_components.h"
 
 namespace somnia {
 namespace {
 
 constexpr int kVolumes = 300, kSwitches = 200, kTimers = 50, kVisitors = 20;
 
+// The game's components, registered before the engine is made, so that it installs their modules.
+std::unique_ptr<Engine> makeEngine() {
+  registerGameComponents(ComponentRegistry::instance());
+  return std::make_unique<Engine>();
+}
+
 struct Chapter {
-  std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+  std::unique_ptr<Engine> engine = makeEngine();
   std::vector<GameObject*> visitors;
   std::vector<Switch*> switches;
   std::vector<Component*> filters;  // the switches' targets, two per switch
   long frame = 0;
 
   explicit Chapter(bool scripted) {
-    registerTriggersComponents(ComponentRegistry::instance());
     engine->startScene(std::make_unique<Scene>("chapter", 0));
     Scene& scene = engine->scene();
     GameObject& shown = scene.createObject("Shown");
@@ -71,7 +78,7 @@ struct Chapter {
       switches.push_back(&s);
     }
     for (int i = 0; i < kTimers && scripted; ++i) {
-      auto& t = static_cast<TimedShowHide&>(scene.createObject("Timer" + std::to_string(i)).addComponent("SHOW_TIMER"));
+      auto& t = static_cast<ShowHideCountdown&>(scene.createObject("Timer" + std::to_string(i)).addComponent("SHOW_TIMER"));
       t.objectToShow = &shown;
       t.timeLeft = 0;  // run out: acts every frame
     }
@@ -100,28 +107,40 @@ void BareFrame(benchmark::State& state) {
 }
 BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond);
 
-// The hold as the frame does it: each switch's update, through the component.
-void SwitchHold(benchmark::State& state) {
+// The hold as the frame does it (each switch's update, through the component) against the baseline of the
+// same enabled flags written directly, two per switch. Both are timed in every iteration, one after the
+// other, so that a busy machine slows them alike and their ratio holds.
+void SwitchHoldAgainstDirectWrites(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   Chapter chapter(true);
   std::vector<Component*> updates(chapter.switches.begin(), chapter.switches.end());
+  Clock::duration hold{}, direct{};
   for (auto _ : state) {
+    auto t0 = Clock::now();
     for (Component* s : updates) s->update();
     benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(SwitchHold)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// The baseline: the same enabled flags written directly, two per switch.
-void DirectWrite(benchmark::State& state) {
-  Chapter chapter(true);
-  for (auto _ : state) {
+    auto t1 = Clock::now();
     for (Component* f : chapter.filters) f->setEnabled(false);
     benchmark::ClobberMemory();
+    auto t2 = Clock::now();
+    hold += t1 - t0;
+    direct += t2 - t1;
   }
+  const double perSwitch = static_cast<double>(state.iterations()) * kSwitches;
+  state.counters["hold_ns"] = std::chrono::duration<double, std::nano>(hold).count() / perSwitch;
+  state.counters["direct_ns"] = std::chrono::duration<double, std::nano>(direct).count() / perSwitch;
+  state.counters["ratio"] = std::chrono::duration<double>(hold).count() / std::chrono::duration<double>(direct).count();
 }
-BENCHMARK(DirectWrite)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SwitchHoldAgainstDirectWrites)->Repetitions(5)->ReportAggregatesOnly(true);
 
 class GoalReporter : public bench::TimingReporter {
+  void ReportRuns(const std::vector<Run>& runs) override {
+    bench::TimingReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_name.function_name == "SwitchHoldAgainstDirectWrites" && run.aggregate_name == "median")
+        for (const char* name : {"hold_ns", "direct_ns", "ratio"}) hold_[name] = run.counters.at(name).value;
+  }
+
   void printSummary(std::ostream& out) override {
     out << "\nAgainst goals" << medianNote() << ":\n";
     auto scripted = seconds("ScriptedFrame"), bare = seconds("BareFrame");
@@ -131,12 +150,14 @@ class GoalReporter : public bench::TimingReporter {
           << " ms a frame over the bare scene's " << *bare * 1e3 << " ms (goal < 0.2 ms)  "
           << (cost < 0.2e-3 ? "ok" : "MISSED") << "\n";
     }
-    auto hold = seconds("SwitchHold"), direct = seconds("DirectWrite");
-    if (hold && direct) {
-      out << "  switch hold: " << *hold / kSwitches * 1e9 << " ns a switch, " << *hold / *direct
-          << "x direct writes of its targets (goal <= 3x)  " << (*hold <= 3 * *direct ? "ok" : "MISSED") << "\n";
+    if (hold_.count("ratio")) {
+      out << "  switch hold: " << hold_["hold_ns"] << " ns a switch, against " << hold_["direct_ns"]
+          << " ns writing its two targets directly: " << hold_["ratio"] << "x (goal <= 3x)  "
+          << (hold_["ratio"] <= 3 ? "ok" : "MISSED") << "\n";
     }
   }
+
+  std::map<std::string, double> hold_;
 };
 
 }  // namespace

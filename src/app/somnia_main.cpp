@@ -27,7 +27,8 @@ Options:
   --seconds S           run S seconds of unscaled time (headless: default 20 when neither is given)
   --dt SECONDS          the fixed unscaled frame time (default 1/60; the window uses the clock unless given)
   --input FILE          an input timeline (YAML): head poses, buttons, axes, acceleration, pointer
-  --settings FILE       the settings store file (default: $XDG_DATA_HOME/somnia/settings.db)
+  --settings FILE       the settings store file (default in a window: $XDG_DATA_HOME/somnia/settings.db;
+                        headless: a temporary store, so your saved game is left as it is)
   --seed N              the seed of the random source (default 1)
   --screen WxH          the screen size in pixels (default 1280x720; the window's size)
   --dump-state FILE     write the state of the run as JSON at its end
@@ -44,9 +45,11 @@ Window options:
   --screenshot FILE     draw --frames frames (default 1) without showing a window, write the last as PNG
   --bench-frames N      draw N frames without showing a window; print the median and 99th percentile frame time
 
-Keys: mouse looks around (Esc frees the mouse, the right button takes it again), R recentres, W A S D or the
-arrows walk, left button / space / enter are Fire1, T plays a step-in-place motion, V the comfort vignette, F3
-shows frame times.
+Playing: look around with the mouse (Esc frees it, the right button takes it again; R recentres) and rest
+the gaze on a button until its bar is full. Left button, space and enter are Fire1 (in the chapters it walks);
+W A S D or the arrows walk in the chapters like a gamepad; T plays a step-in-place motion; V switches the
+comfort vignette; F3 shows frame times; F11 switches full screen. SIGINT, SIGTERM and SIGHUP save and end the
+game.
 
 Exit status: 0 after the run or a quit, 1 when the first scene or a file cannot be loaded, 2 on bad options.
 )";
@@ -57,9 +60,22 @@ bool parseNumber(const std::string& s, double& out) {
   return !s.empty() && end == s.c_str() + s.size();
 }
 
+// The note after a headless run that stood in for a window.
+void explainFallback(const std::string& reason, const somnia::HeadlessReport& report) {
+  std::fprintf(stderr,
+               "somnia: %s, so the game ran headless instead for %.2f s: no window, no sound, no input, the log above.\n"
+               "somnia: %s\n"
+               "somnia: to play, start somnia where a display is available (a desktop session, or xvfb-run somnia),\n"
+               "somnia: or play headless on purpose: somnia --headless --input TIMELINE.yaml (see docs/headless.md).\n",
+               reason.c_str(), report.seconds,
+               report.temporaryStore ? "It used a temporary settings store: your saved game and settings were not touched."
+                                     : "It played on the settings store given with --settings.");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  somnia::installStopSignals();
   somnia::HeadlessOptions options;
   bool headlessAsked = false;
   bool windowOnly = false;  // an option that needs the window was given
@@ -180,7 +196,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "somnia: cannot draw: %s\n", result.reason.c_str());
       return 1;
     }
-    std::fprintf(stderr, "somnia: %s; running headless (pass --headless to skip this note)\n", result.reason.c_str());
+    if (!options.frames && !options.seconds) options.seconds = 20;
+    somnia::HeadlessReport report;
+    const int status = somnia::runHeadless(options, &report);
+    explainFallback(result.reason, report);
+    return status;
   }
   (void)windowOnly;
 #else
@@ -188,5 +208,7 @@ int main(int argc, char** argv) {
   if (!headlessAsked) std::fprintf(stderr, "somnia: this build has no window front end; running headless (see --help)\n");
 #endif
   if (!options.frames && !options.seconds) options.seconds = 20;
+  if (options.settingsFile.empty())
+    std::fprintf(stderr, "somnia: headless without --settings: playing on a temporary settings store\n");
   return somnia::runHeadless(options);
 }

@@ -13,22 +13,16 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/state_dump.h"
-#include "platform/input/device_input.h"
-#include "platform/input/input_timeline.h"
-#include "platform/render/gl/gl_window.h"
-#include "platform/render/gl/window_renderer.h"
-#include "platform/scene_file/scene_file.h"
-#include "platform/store/settings_store.h"
-#include "platform/ui/ui_module.h"
-#include "app/game_components.h"
+#include <optional>
+
+#include "app/game_setup.h"
 #include "app/imgui_gui.h"
 #include "locomotion/comfort_vignette.h"
-#include "platform/core/registry.h"
-
-#ifndef SOMNIA_CONTENT_DIR
-#define SOMNIA_CONTENT_DIR "content"
-#endif
+#include "platform/input/device_input.h"
+#include "platform/render/gl/gl_window.h"
+#include "platform/render/gl/window_renderer.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui_module.h"
 
 namespace somnia {
 
@@ -115,6 +109,8 @@ class TrackedBuild : public SceneBuild {
     return entry_->progress;
   }
   bool done() const override { return inner_->done(); }
+  bool manyStepsPerFrame() const override { return inner_->manyStepsPerFrame(); }
+  void finish() override { inner_->finish(); }
   std::unique_ptr<Scene> take() override {
     entry_->live = false;
     return inner_->take();
@@ -149,226 +145,293 @@ bool phoneShaped(int width, int height, bool touch) {
   return longSide / shortSide >= 1.7f;
 }
 
-WindowResult runWindow(const WindowOptions& o) {
-  const bool offscreenWork = !o.screenshotFile.empty() || o.benchFrames.has_value();
+namespace {
+
+// The log file of a window run: the one named with --log (which must be writable), else the default one
+// (a note when it cannot be written). Null when there is none.
+bool openLogFile(const WindowOptions& o, std::shared_ptr<std::ofstream>& file) {
+  const std::string path = o.logFile.empty() ? defaultLogFile() : o.logFile;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  file = std::make_shared<std::ofstream>(path, std::ios::app);
+  if (*file) return true;
+  file.reset();
+  if (!o.logFile.empty()) {
+    std::fprintf(stderr, "somnia: cannot write the log file %s\n", path.c_str());
+    return false;
+  }
+  std::fprintf(stderr, "somnia: cannot write the log file %s; logging to the terminal only\n", path.c_str());
+  return true;
+}
+
+// Why a play run cannot open a window (it then runs headless), or nothing.
+std::optional<std::string> noDisplayReason(bool offscreenWork) {
   const bool haveDisplay = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) || (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
   // Pictures and benchmarks need no display: SDL's offscreen driver draws through EGL.
   if (offscreenWork && !haveDisplay && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  if (!offscreenWork && !haveDisplay && !std::getenv("SDL_VIDEODRIVER"))
-    return {0, true, "no display (DISPLAY and WAYLAND_DISPLAY are unset)"};
-  if (!offscreenWork) {
-    std::string driver = probeVideoDriver();
-    if (driver.empty() || ((driver == "offscreen" || driver == "dummy") && !explicitDriver(driver.c_str())))
-      return {0, true, haveDisplay ? "the display cannot be opened" : "no display (DISPLAY and WAYLAND_DISPLAY are unset)"};
+  if (offscreenWork) return std::nullopt;
+  if (!haveDisplay && !std::getenv("SDL_VIDEODRIVER")) return "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+  std::string driver = probeVideoDriver();
+  if (driver.empty() || ((driver == "offscreen" || driver == "dummy") && !explicitDriver(driver.c_str())))
+    return haveDisplay ? "the display cannot be opened" : "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+  return std::nullopt;
+}
+
+bool chooseStereo(WindowOptions::View view) {
+  if (view != WindowOptions::View::Auto) return view == WindowOptions::View::Stereo;
+  SDL_DisplayMode mode;
+  return SDL_GetDesktopDisplayMode(0, &mode) == 0 && phoneShaped(mode.w, mode.h, SDL_GetNumTouchDevices() > 0);
+}
+
+// A line of text at the top of the view for a few seconds: where the game opened a page, or could not.
+class BrowserNotice {
+ public:
+  void update(const Engine& engine, float dt) {
+    for (; opened_ < engine.openedURLs.size(); ++opened_) show("Opening in your web browser: " + engine.openedURLs[opened_], 4);
+    for (; failed_ < engine.failedURLs.size(); ++failed_) show("No web browser could be started. The page is " + engine.failedURLs[failed_], 8);
+    left_ -= dt;
+  }
+  void draw(int width, int height) const {
+    if (left_ <= 0) return;
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const float size = std::max(18.0f, static_cast<float>(height) / 32);
+    const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, text_.c_str());
+    const ImVec2 at((static_cast<float>(width) - extent.x) / 2, static_cast<float>(height) * 0.12f);
+    list->AddRectFilled(ImVec2(at.x - 12, at.y - 8), ImVec2(at.x + extent.x + 12, at.y + extent.y + 8), IM_COL32(10, 12, 18, 210), 6);
+    list->AddText(ImGui::GetFont(), size, at, IM_COL32(235, 238, 245, 255), text_.c_str());
   }
 
-  // The log: the terminal, and a file.
-  std::string logPath = o.logFile.empty() ? defaultLogFile() : o.logFile;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(logPath).parent_path(), ec);
-  auto logFile = std::make_shared<std::ofstream>(logPath, std::ios::app);
-  if (!*logFile) {
-    if (!o.logFile.empty()) {
-      std::fprintf(stderr, "somnia: cannot write the log file %s\n", logPath.c_str());
-      return failed();
-    }
-    std::fprintf(stderr, "somnia: cannot write the log file %s; logging to the terminal only\n", logPath.c_str());
-    logFile.reset();
+ private:
+  void show(std::string text, float seconds) {
+    text_ = std::move(text);
+    left_ = seconds;
   }
+  size_t opened_ = 0, failed_ = 0;
+  std::string text_;
+  float left_ = 0;
+};
 
-  WindowSettings ws;
-  ws.width = o.run.screen.width;
-  ws.height = o.run.screen.height;
-  ws.hidden = offscreenWork;
-  ws.vsync = !offscreenWork;
-  ws.fullscreen = o.fullscreen && !offscreenWork;
-  std::unique_ptr<GlWindow> window;
-  try {
-    window = GlWindow::open(ws);
-  } catch (const WindowError& e) {
-    if (!offscreenWork) return {0, true, e.what()};
-    std::fprintf(stderr, "somnia: %s\n", e.what());
-    return failed();
-  }
-  int drawW = 0, drawH = 0;
-  window->drawableSize(drawW, drawH);
+// One window run from its options to its end.
+class WindowSession {
+ public:
+  explicit WindowSession(const WindowOptions& o)
+      : o_(o), offscreenWork_(!o.screenshotFile.empty() || o.benchFrames.has_value()) {}
 
-  ViewerProfile viewer;
-  if (!o.viewerFile.empty()) {
+  WindowResult run() {
+    if (auto reason = noDisplayReason(offscreenWork_)) return {0, true, *reason};
+    if (!openLogFile(o_, logFile_)) return failed();
+    if (auto result = openWindow()) return *result;
+    if (!loadViewer() || !setUpEngine() || !makeRenderer() || !startInput()) return failed();
+    Engine& engine = *setup_.engine;
     try {
-      viewer = ViewerProfile::load(o.viewerFile);
-    } catch (const std::exception& e) {
+      startFirstScene(engine, o_.run.scene);
+    } catch (const SetupError& e) {
       std::fprintf(stderr, "somnia: %s\n", e.what());
       return failed();
     }
+    engine.log().info("Window: " + window_->driver() + ", OpenGL " + window_->glVersion() + ", " + std::to_string(drawW_) + "x" +
+                      std::to_string(drawH_) + (stereo_ ? ", stereo (" + renderer_->viewer.name + ")" : ", mono"));
+    play();
+    return {finish(), false, {}};
   }
 
-  std::filesystem::path content = o.run.contentDir.empty() ? std::filesystem::path(SOMNIA_CONTENT_DIR) : std::filesystem::path(o.run.contentDir);
-  SceneLoadTracker loads;  // before the engine, whose scene source reports to it
-  registerGameComponents(ComponentRegistry::instance());
-  Engine engine(EngineConfig{content, false, o.run.seed, Screen{drawW, drawH}});
-  engine.log().addSink(stdoutSink());
-  if (logFile)
-    engine.log().addSink([logFile](const LogLine& l) {
-      *logFile << "[frame " << l.frame << "] " << levelName(l.level) << ": " << l.text << "\n";
-      logFile->flush();
-    });
-  try {
-    engine.setBuildList(loadBuildList(content / "build.yaml"));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "somnia: the build list cannot be read: %s\n", e.what());
-    return failed();
-  }
-  engine.setSceneSource(loads.wrap(std::make_unique<FileSceneSource>()));
-  try {
-    std::filesystem::path file = o.run.settingsFile.empty() ? SettingsStore::defaultPath() : std::filesystem::path(o.run.settingsFile);
-    engine.setSettings(SettingsStore::open(file));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "somnia: %s\n", e.what());
-    return failed();
-  }
-
-  std::unique_ptr<WindowRenderer> renderer;
-  try {
-    renderer = std::make_unique<WindowRenderer>(engine);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "somnia: the window cannot draw: %s\n", e.what());
-    return failed();
-  }
-  renderer->setSize(drawW, drawH);
-  renderer->viewer = viewer;
-  if (UiModule* ui = engine.module<UiModule>()) installWindowUi(*ui, *renderer);
-  float ddpi = 0, hdpi = 0, vdpi = 0;
-  if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) == 0 && hdpi > 20 && vdpi > 20)
-    renderer->physicalScreen = {static_cast<float>(drawW) / hdpi * 0.0254f, static_cast<float>(drawH) / vdpi * 0.0254f};
-  bool stereo = o.view == WindowOptions::View::Stereo;
-  if (o.view == WindowOptions::View::Auto) {
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) stereo = phoneShaped(mode.w, mode.h, SDL_GetNumTouchDevices() > 0);
-  }
-  renderer->viewMode = stereo ? ViewMode::Stereo : ViewMode::Mono;
-
-  DeviceInput devices;
-  int winW = 0, winH = 0;
-  SDL_GetWindowSize(window->sdl(), &winW, &winH);
-  devices.setScreen(drawW, drawH, winW, winH);
-  std::optional<InputTimeline> timeline;
-  if (!o.run.inputFile.empty()) {
+ private:
+  std::optional<WindowResult> openWindow() {
+    WindowSettings ws;
+    ws.width = o_.run.screen.width;
+    ws.height = o_.run.screen.height;
+    ws.hidden = offscreenWork_;
+    ws.vsync = !offscreenWork_;
+    ws.fullscreen = o_.fullscreen && !offscreenWork_;
     try {
-      timeline = InputTimeline::load(o.run.inputFile);
-    } catch (const std::exception& e) {
+      window_ = GlWindow::open(ws);
+    } catch (const WindowError& e) {
+      if (!offscreenWork_) return WindowResult{0, true, e.what()};
       std::fprintf(stderr, "somnia: %s\n", e.what());
       return failed();
     }
+    window_->drawableSize(drawW_, drawH_);
+    return std::nullopt;
   }
-  float frameDelta = 1.0f / 60.0f;
-  // Drawing offscreen (a screenshot, a benchmark), a timeline is the only player: its head poses, buttons and
-  // readings hold between its events as in a headless run, instead of the idle devices overwriting them.
-  const bool timelineOnly = timeline && offscreenWork;
-  engine.inputSource = [&](Input& input) {
-    if (!timelineOnly) devices.fill(input, frameDelta);
-    if (timeline) timeline->apply(engine, input);
-  };
-  engine.onSceneChanged = [&](const Scene& s) {
-    renderer->sceneChanged();
-    std::printf("[frame %ld] scene: %s\n", engine.time().frameCount, s.name().c_str());
-    std::fflush(stdout);
-  };
-  try {
-    bool isFile = o.run.scene.ends_with(".yaml") && std::filesystem::is_regular_file(o.run.scene, ec);
-    if (isFile) {
-      engine.startScene(loadSceneFile(engine.assets(), std::filesystem::absolute(o.run.scene).string(),
-                                      std::filesystem::path(o.run.scene).stem().string(), -1));
-    } else if (o.run.scene.empty()) {
-      if (engine.buildList().scenes.empty()) throw SceneLoadError("the build list has no scenes");
-      engine.startScene(engine.buildList().scenes[0].name);
-    } else {
-      engine.startScene(o.run.scene);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "somnia: the scene cannot be loaded: %s\n", e.what());
-    return failed();
-  }
-  engine.log().info("Window: " + window->driver() + ", OpenGL " + window->glVersion() + ", " + std::to_string(drawW) + "x" +
-                    std::to_string(drawH) + (stereo ? ", stereo (" + viewer.name + ")" : ", mono"));
 
-  long maxFrames = o.run.frames ? *o.run.frames : -1;
-  if (!o.screenshotFile.empty() && !o.run.frames) maxFrames = 1;
-  if (o.benchFrames) maxFrames = *o.benchFrames;
-  const double maxSeconds = o.run.seconds && !offscreenWork ? *o.run.seconds : -1;
-  const bool fixedStep = o.dtGiven || offscreenWork;
-  bool overlay = false;
-  ComfortVignette comfort;
-  comfort.setEnabled(o.comfort);
-  if (!offscreenWork) devices.setMouseLook(true);
-  std::vector<double> frameMs, recentMs;
-  auto last = std::chrono::steady_clock::now();
-  for (long frame = 0;; ++frame) {
-    if (maxFrames >= 0 && frame >= maxFrames) break;
-    if (maxSeconds >= 0 && engine.time().unscaledTime + 1e-9 >= maxSeconds) break;
-    bool closed = false;
+  bool loadViewer() {
+    if (o_.viewerFile.empty()) return true;
+    try {
+      viewer_ = ViewerProfile::load(o_.viewerFile);
+      return true;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "somnia: %s\n", e.what());
+      return false;
+    }
+  }
+
+  bool setUpEngine() {
+    try {
+      setup_ = setUpGame(o_.run, false, Screen{drawW_, drawH_}, [this](std::unique_ptr<SceneSource> s) { return loads_.wrap(std::move(s)); });
+    } catch (const SetupError& e) {
+      std::fprintf(stderr, "somnia: %s\n", e.what());
+      return false;
+    }
+    Engine& engine = *setup_.engine;
+    if (logFile_)
+      engine.log().addSink([file = logFile_](const LogLine& l) {
+        *file << "[frame " << l.frame << "] " << levelName(l.level) << ": " << l.text << "\n";
+        file->flush();
+      });
+    engine.onSceneChanged = [this, report = engine.onSceneChanged](const Scene& s) {
+      if (renderer_) renderer_->sceneChanged();
+      report(s);
+    };
+    return true;
+  }
+
+  bool makeRenderer() {
+    try {
+      renderer_ = std::make_unique<WindowRenderer>(*setup_.engine);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "somnia: the window cannot draw: %s\n", e.what());
+      return false;
+    }
+    renderer_->setSize(drawW_, drawH_);
+    renderer_->viewer = viewer_;
+    if (UiModule* ui = setup_.engine->module<UiModule>()) installWindowUi(*ui, *renderer_);
+    float ddpi = 0, hdpi = 0, vdpi = 0;
+    if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) == 0 && hdpi > 20 && vdpi > 20)
+      renderer_->physicalScreen = {static_cast<float>(drawW_) / hdpi * 0.0254f, static_cast<float>(drawH_) / vdpi * 0.0254f};
+    stereo_ = chooseStereo(o_.view);
+    renderer_->viewMode = stereo_ ? ViewMode::Stereo : ViewMode::Mono;
+    return true;
+  }
+
+  bool startInput() {
+    SDL_GetWindowSize(window_->sdl(), &winW_, &winH_);
+    devices_.setScreen(drawW_, drawH_, winW_, winH_);
+    Engine& engine = *setup_.engine;
+    engine.inputSource = [this, &engine](Input& input) {
+      devices_.fill(input, frameDelta_);
+      if (!setup_.timeline) return;
+      // A head pose from the timeline holds, as it does headless, instead of the devices' next frame
+      // (from then on the timeline steers the head).
+      const Quat before = timelineHead_ ? *timelineHead_ : input.headRotation();
+      input.setHeadRotation(before);
+      setup_.timeline->apply(engine, input);
+      if (input.headRotation() != before) timelineHead_ = input.headRotation();
+    };
+    if (!offscreenWork_) devices_.setMouseLook(true);
+    return true;
+  }
+
+  // The window's own events; false when it was closed.
+  bool pollEvents() {
+    bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT) closed = true;
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        window->drawableSize(drawW, drawH);
-        SDL_GetWindowSize(window->sdl(), &winW, &winH);
-        devices.setScreen(drawW, drawH, winW, winH);
-        renderer->setSize(drawW, drawH);
-        engine.screen() = Screen{drawW, drawH};
+      if (e.type == SDL_QUIT) open = false;
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
+      const bool pressed = e.type == SDL_KEYDOWN && !e.key.repeat;
+      if (pressed && e.key.keysym.scancode == SDL_SCANCODE_F3) overlay_ = !overlay_;
+      if (pressed && e.key.keysym.scancode == SDL_SCANCODE_V) comfort_.setEnabled(!comfort_.enabled());
+      if (pressed && e.key.keysym.scancode == SDL_SCANCODE_F11) {
+        bool full = SDL_GetWindowFlags(window_->sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_->sdl(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       }
-      if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) overlay = !overlay;
-      if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_V) comfort.setEnabled(!comfort.enabled());
-      if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) {
-        bool full = SDL_GetWindowFlags(window->sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window->sdl(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (e.type == SDL_MOUSEBUTTONDOWN && !devices_.mouseLook() && !offscreenWork_ && e.button.button == SDL_BUTTON_RIGHT)
+        devices_.setMouseLook(true);
+      devices_.handle(e);
+    }
+    return open;
+  }
+
+  void resized() {
+    window_->drawableSize(drawW_, drawH_);
+    SDL_GetWindowSize(window_->sdl(), &winW_, &winH_);
+    devices_.setScreen(drawW_, drawH_, winW_, winH_);
+    renderer_->setSize(drawW_, drawH_);
+    setup_.engine->screen() = Screen{drawW_, drawH_};
+  }
+
+  void play() {
+    Engine& engine = *setup_.engine;
+    comfort_.setEnabled(o_.comfort);
+    long maxFrames = o_.run.frames ? *o_.run.frames : -1;
+    if (!o_.screenshotFile.empty() && !o_.run.frames) maxFrames = 1;
+    if (o_.benchFrames) maxFrames = *o_.benchFrames;
+    const double maxSeconds = o_.run.seconds && !offscreenWork_ ? *o_.run.seconds : -1;
+    const bool fixedStep = o_.dtGiven || offscreenWork_;
+    auto last = std::chrono::steady_clock::now();
+    for (long frame = 0;; ++frame) {
+      if (maxFrames >= 0 && frame >= maxFrames) break;
+      if (maxSeconds >= 0 && engine.time().unscaledTime + 1e-9 >= maxSeconds) break;
+      if (!pollEvents() || stopRequested()) break;
+      const auto start = std::chrono::steady_clock::now();
+      frameDelta_ = fixedStep ? o_.run.dt : std::chrono::duration<float>(start - last).count();
+      last = start;
+      drawFrame();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      frameMs_.push_back(ms);
+      recentMs_.push_back(ms);
+      if (recentMs_.size() > 120) recentMs_.erase(recentMs_.begin());
+      if (!offscreenWork_) window_->swap();
+      if (engine.quitRequested()) {
+        std::printf("[frame %ld] quit\n", engine.time().frameCount - 1);
+        break;
       }
-      if (e.type == SDL_MOUSEBUTTONDOWN && !devices.mouseLook() && !offscreenWork && e.button.button == SDL_BUTTON_RIGHT) devices.setMouseLook(true);
-      devices.handle(e);
     }
-    if (closed) break;
-    const auto start = std::chrono::steady_clock::now();
-    frameDelta = fixedStep ? o.run.dt : std::chrono::duration<float>(start - last).count();
-    last = start;
-    renderer->beginFrame(frameDelta);
-    engine.runFrame(frameDelta);
-    drawComfortVignette(comfort.update(engine, frameDelta), drawW, drawH);
-    if (float p = loads.pending(); p >= 0) drawLoadingBar(p, drawW, drawH);
-    if (overlay) drawOverlay(recentMs, *renderer);
-    renderer->endFrame();
-    if (o.benchFrames) glFinish();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    frameMs.push_back(ms);
-    recentMs.push_back(ms);
-    if (recentMs.size() > 120) recentMs.erase(recentMs.begin());
-    if (!offscreenWork) window->swap();
-    if (engine.quitRequested()) {
-      std::printf("[frame %ld] quit\n", engine.time().frameCount - 1);
-      break;
+    if (stopRequested()) engine.settings().save();
+  }
+
+  void drawFrame() {
+    Engine& engine = *setup_.engine;
+    renderer_->beginFrame(frameDelta_);
+    engine.runFrame(frameDelta_);
+    drawComfortVignette(comfort_.update(engine, frameDelta_), drawW_, drawH_);
+    browser_.update(engine, frameDelta_);
+    if (float p = loads_.pending(); p >= 0) drawLoadingBar(p, drawW_, drawH_);
+    browser_.draw(drawW_, drawH_);
+    if (overlay_) drawOverlay(recentMs_, *renderer_);
+    renderer_->endFrame();
+    if (o_.benchFrames) glFinish();
+  }
+
+  // The screenshot, the frame times and the state dump; the exit status.
+  int finish() {
+    int status = 0;
+    if (!o_.screenshotFile.empty()) {
+      std::string error;
+      if (!renderer_->writePng(o_.screenshotFile, error)) {
+        std::fprintf(stderr, "somnia: %s\n", error.c_str());
+        status = 1;
+      }
     }
+    if (o_.benchFrames)
+      std::printf("frames: %zu, median %.3f ms, 99th percentile %.3f ms (%s, %dx%d, %s)\n", frameMs_.size(), percentile(frameMs_, 0.5),
+                  percentile(frameMs_, 0.99), window_->glVersion().c_str(), drawW_, drawH_, stereo_ ? "stereo" : "mono");
+    if (!o_.run.dumpStateFile.empty() && !writeStateDump(*setup_.engine, o_.run.dumpStateFile)) status = 1;
+    renderer_.reset();  // its GL objects go before the context
+    return status;
   }
-  int status = 0;
-  if (!o.screenshotFile.empty()) {
-    std::string error;
-    if (!renderer->writePng(o.screenshotFile, error)) {
-      std::fprintf(stderr, "somnia: %s\n", error.c_str());
-      status = 1;
-    }
-  }
-  if (o.benchFrames) {
-    std::printf("frames: %zu, median %.3f ms, 99th percentile %.3f ms (%s, %dx%d, %s)\n", frameMs.size(), percentile(frameMs, 0.5),
-                percentile(frameMs, 0.99), window->glVersion().c_str(), drawW, drawH, stereo ? "stereo" : "mono");
-  }
-  if (!o.run.dumpStateFile.empty()) {
-    std::ofstream out(o.run.dumpStateFile);
-    out << dumpState(engine).dump(2) << "\n";
-    if (!out) {
-      std::fprintf(stderr, "somnia: cannot write %s\n", o.run.dumpStateFile.c_str());
-      status = 1;
-    }
-  }
-  renderer.reset();  // its GL objects go before the context
-  return {status, false, {}};
-}
+
+  const WindowOptions& o_;
+  const bool offscreenWork_;
+  std::shared_ptr<std::ofstream> logFile_;
+  std::unique_ptr<GlWindow> window_;
+  int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
+  ViewerProfile viewer_;
+  SceneLoadTracker loads_;  // before the engine, whose scene source reports to it
+  GameSetup setup_;
+  std::unique_ptr<WindowRenderer> renderer_;
+  bool stereo_ = false;
+  DeviceInput devices_;
+  float frameDelta_ = 1.0f / 60.0f;
+  std::optional<Quat> timelineHead_;
+  bool overlay_ = false;
+  ComfortVignette comfort_;
+  BrowserNotice browser_;
+  std::vector<double> frameMs_, recentMs_;
+};
+
+}  // namespace
+
+WindowResult runWindow(const WindowOptions& o) { return WindowSession(o).run(); }
 
 }  // namespace somnia

@@ -137,6 +137,8 @@ void GazeButton::ActivateTimer(GazeRay& zap, float time) {
   // A threshold of 0 (or less) fires at once; showing it full keeps NaN and infinity out of the fill's scale.
   if (requireTimer_) showFraction(threshold > 0 ? time / threshold : 1.0f);
   if (time >= threshold) {
+    ++fires_;
+    engine().log().debug("Gaze button fired: " + gameObject().path(), &gameObject());
     resetBar(zap);
     canActivate = false;
     startRoutine(activation(), "Activate");

@@ -66,6 +66,8 @@ class GazeButton : public Component {
   const GazeButtonKind& buttonKind() const { return kind_; }
   // The first gaze button of `kind` on `object`, enabled or not.
   static GazeButton* on(const GameObject& object, GazeKind kind);
+  // How many times gaze buttons of any kind have fired in this process (the confirm sound follows it).
+  static unsigned long fireCount() { return fires_; }
 
   enum class BarKind { None, Linear, Circular };
   BarKind barKind() const { return barKind_; }
@@ -84,6 +86,7 @@ class GazeButton : public Component {
   void followCameraYaw(Transform& t) const;
   Routine activation();
 
+  static inline unsigned long fires_ = 0;
   const GazeButtonKind& kind_;
   bool usingSprites_ = false;
   bool tooltipOnHover_ = false;

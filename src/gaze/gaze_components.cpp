@@ -6,6 +6,7 @@
 #include "gaze/gaze_button.h"
 #include "gaze/gaze_input_module.h"
 #include "gaze/gaze_ray.h"
+#include "gaze/gaze_sounds.h"
 #include "gaze/interaction_ray.h"
 #include "gaze/look_props.h"
 #include "gaze/mouse_interaction.h"
@@ -25,6 +26,7 @@ void registerGazeComponents(ComponentRegistry& registry) {
   registry.add<VRMouseLook>("VRMouseLook");
   registerGazeRays(registry);
   registerGazeButtons(registry);
+  registry.add<GazeConfirmSound>("GazeConfirmSound");
 }
 
 }  // namespace somnia

@@ -1,6 +1,7 @@
 #include "locomotion/locomotion_components.h"
 
 #include "locomotion/animated_motion.h"
+#include "locomotion/chaser.h"
 #include "locomotion/controller_switches.h"
 #include "locomotion/head_turning.h"
 #include "locomotion/walk_in_place.h"
@@ -59,6 +60,7 @@ void registerLocomotionComponents(ComponentRegistry& registry) {
   registry.add<QRV_charControllerDemo>("QRV_charControllerDemo");
   registry.add<demoTeleport>("demoTeleport");
   registry.add<AnimatedMotion>("AnimatedMotion");
+  registry.add<Chaser>("Chaser");
   registerSwitchFamily(registry, kMovementSwitches);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/registry.h"
 #include "scene_flow/level_manager.h"
+#include "scene_flow/message_on_show.h"
 #include "scene_flow/object_receivers.h"
 #include "scene_flow/scene_loaders.h"
 
@@ -16,6 +17,7 @@ void registerSceneFlowComponents(ComponentRegistry& registry) {
   registry.add<ValideEndGame>("ValideEndGame");
   registry.add<ACTIVE_ACTION_VELK>("ACTIVE_ACTION_VELK");
   registerSceneLoaders(registry);
+  registry.add<MessageOnShow>("MessageOnShow");
 }
 
 }  // namespace somnia

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/field_dump.h"
 #include "platform/audio/components/audio_source_component.h"
+#include "platform/core/field_dump.h"
 #include "platform/render/camera.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/gui.h"
@@ -310,6 +310,5 @@ void VantraScreenUI::releaseSwitch() {
   releaseWanted_ = true;
   if (async) async->allowSceneActivation = true;
 }
-
 
 }  // namespace somnia

@@ -44,31 +44,31 @@ void ClickTransmitter::relay(bool ClickSensorAction::*flag, const char* message)
 
 // --- every action ---
 
-void Action::awake() {
+void ReadyAction::awake() {
   if (!row_->prepareOnCreate) return;
   wire();
   prepare();
 }
 
-void Action::start() {
+void ReadyAction::start() {
   if (row_->prepareOnCreate) return;
   wire();
   prepare();
 }
 
-void Action::wire() {
-  if (row_->source != Source::Proximity) return;
-  Component* box = row_->kit == Kit::CS ? gameObject().getComponent("BoxCollider") : gameObject().getComponent<BoxCollider>();
+void ReadyAction::wire() {
+  if (row_->source != ActionSource::Proximity) return;
+  Component* box = row_->kit == ActionSet::CS ? gameObject().getComponent("BoxCollider") : gameObject().getComponent<BoxCollider>();
   if (!box) throw MissingReference("\"" + gameObject().path() + "\" has no BoxCollider to make a trigger");
   static_cast<BoxCollider*>(box)->isTrigger = true;
 }
 
-AudioSourceComponent* Action::ownAudio() const {
-  if (row_->kit == Kit::CS) return dynamic_cast<AudioSourceComponent*>(gameObject().getComponent("AudioSource"));
+AudioSourceComponent* ReadyAction::ownAudio() const {
+  if (row_->kit == ActionSet::CS) return dynamic_cast<AudioSourceComponent*>(gameObject().getComponent("AudioSource"));
   return gameObject().getComponent<AudioSourceComponent>();
 }
 
-void Action::prepareAudio(const Asset<AudioClipAsset>& clip) {
+void ReadyAction::prepareAudio(const Asset<AudioClipAsset>& clip) {
   theAudio = ownAudio();
   AudioSourceComponent* audio = theAudio.get();
   if (!audio) return;  // reported when something is to be played
@@ -77,7 +77,7 @@ void Action::prepareAudio(const Asset<AudioClipAsset>& clip) {
   audio->setClip(clip);
 }
 
-void Action::finish(float wait) {
+void ReadyAction::finish(float wait) {
   if (!destroyMeAfterwards) return;
   if (wait > 0)
     startRoutine(destroyLater(wait), "destroyLater");
@@ -85,7 +85,7 @@ void Action::finish(float wait) {
     gameObject().destroy();
 }
 
-Routine Action::destroyLater(float wait) {
+Routine ReadyAction::destroyLater(float wait) {
   co_await somnia::wait(wait);
   gameObject().destroy();
 }
@@ -103,7 +103,7 @@ void LoadLevelAction::act() {
 }
 
 void WebsiteAction::awake() {
-  Action::awake();
+  ReadyAction::awake();
   if (websiteURL.empty()) websiteURL = engine().buildList().setting("defaultWebsite");
 }
 
@@ -157,13 +157,13 @@ void PopupAction::prepare() {
 }
 
 void PopupAction::act() {
-  if (row().source == Source::Click) manualClose = false;
+  if (row().source == ActionSource::Click) manualClose = false;
   if (playSound) theAudio->play();
-  if (row().source == Source::Click) inRange = true;
+  if (row().source == ActionSource::Click) inRange = true;
 }
 
 void PopupAction::onTriggerStay(Collider&) {
-  if (row().source != Source::Proximity) return;
+  if (row().source != ActionSource::Proximity) return;
   if (row().drawsBox) {
     inRange = true;
     return;
@@ -179,7 +179,7 @@ Routine PopupAction::openWhileStaying() {
 }
 
 void PopupAction::onTriggerExit(Collider&) {
-  if (row().source != Source::Proximity) return;
+  if (row().source != ActionSource::Proximity) return;
   inRange = false;
   manualClose = false;
 }
@@ -200,7 +200,7 @@ void PopupAction::onGUI() {
 
 // --- switching one thing on ---
 
-SwitchOnAction::SwitchOnAction(const ActionRow& row) : Action(row), switch_(&switchRow(row)) {}
+SwitchOnAction::SwitchOnAction(const ActionRow& row) : ReadyAction(row), switch_(&switchRow(row)) {}
 
 const SwitchOnRow& SwitchOnAction::switchRow(const ActionRow& row) {
   return kSwitchRows[static_cast<size_t>(&row - kRows.data())];
@@ -249,13 +249,9 @@ Routine ProximityPopupLumoUI::destroyWhileStaying() {
 // --- registration ---
 
 namespace {
-template <class Job, size_t... Rows>
-void addMembers(ComponentRegistry& registry, std::index_sequence<Rows...>) {
-  (registry.add<ActionMember<Job, Rows>>(Job::kRows[Rows].type), ...);
-}
 template <class Job>
 void addJob(ComponentRegistry& registry) {
-  addMembers<Job>(registry, std::make_index_sequence<Job::kRows.size()>());
+  registry.addFamily<Job>(Job::kRows, [](const ActionRow& row) { return std::make_unique<Job>(row); });
 }
 }  // namespace
 

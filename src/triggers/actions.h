@@ -20,7 +20,6 @@
 //   panel          -                                       ProximityPopupLumoUI
 #include <array>
 #include <string>
-#include <utility>
 
 #include "platform/animation/components/animation_component.h"
 #include "platform/audio/components/audio_source_component.h"
@@ -32,16 +31,16 @@
 
 namespace somnia {
 
-enum class Source { Click, Proximity };
+enum class ActionSource { Click, Proximity };
 // CS: the set whose names end in CS, which finds its audio source and box collider by component name;
 // Easy: the twins (ClickX, EasyOnTriggerX), which find them by type.
-enum class Kit { CS, Easy };
+enum class ActionSet { CS, Easy };
 
 // Everything that tells one member of a job from another.
 struct ActionRow {
   const char* type;
-  Source source;
-  Kit kit;
+  ActionSource source;
+  ActionSet kit;
   float destroyWait = 0;           // with destroyMeAfterwards: seconds before the own object goes (0: this frame)
   bool prepareOnCreate = false;    // prepares when created rather than when it starts
   bool stopOnPrepare = false;      // the preparation stops the animation or sound first
@@ -56,19 +55,19 @@ struct ActionRow {
 struct ClickSensorRow {
   const char* type;
   const char* transmitter;
-  Kit kit;
+  ActionSet kit;
 };
 inline constexpr std::array<ClickSensorRow, 2> kClickSensorRows{{
-    {"ClickSensorCS", "ClickSensorTransmitCS", Kit::CS},
-    {"ClickSensor", "ClickSensorTransmit", Kit::Easy},
+    {"ClickSensorCS", "ClickSensorTransmitCS", ActionSet::CS},
+    {"ClickSensor", "ClickSensorTransmit", ActionSet::Easy},
 }};
 struct ClickTransmitterRow {
   const char* type;
-  Kit kit;
+  ActionSet kit;
 };
 inline constexpr std::array<ClickTransmitterRow, 2> kClickTransmitterRows{{
-    {"ClickSensorTransmitCS", Kit::CS},
-    {"ClickSensorTransmit", Kit::Easy},
+    {"ClickSensorTransmitCS", ActionSet::CS},
+    {"ClickSensorTransmit", ActionSet::Easy},
 }};
 
 // Chooses which pointer events its transmitter relays. Sits on a child of the clicked object.
@@ -80,7 +79,7 @@ class ClickSensorAction : public Component {
   bool detectMouseDrag = false;
   bool detectMouseEnter = false;
   bool detectMouseExit = false;
-  Kit kit() const { return row_->kit; }
+  ActionSet kit() const { return row_->kit; }
 
   void start() override;
   static void describe(TypeBuilder<ClickSensorAction>& t);
@@ -110,16 +109,16 @@ class ClickTransmitter : public Component, public IMouseHandler {
 
 // --- what every action shares ---
 
-class Action : public Component, public ITriggerHandler {
+class ReadyAction : public Component, public ITriggerHandler {
  public:
-  explicit Action(const ActionRow& row) : row_(&row) {}
+  explicit ReadyAction(const ActionRow& row) : row_(&row) {}
   bool destroyMeAfterwards = false;
   const ActionRow& row() const { return *row_; }
 
   void awake() override;
   void start() override;
   void onTriggerEnter(Collider&) override {
-    if (row_->source == Source::Proximity) act();
+    if (row_->source == ActionSource::Proximity) act();
   }
   // The click members' answer to "OnMouseUpEvent".
   void OnMouseUpEvent() { act(); }
@@ -136,9 +135,10 @@ class Action : public Component, public ITriggerHandler {
   void prepareAudio(const Asset<AudioClipAsset>& clip);
   Ref<AudioSourceComponent> theAudio;
 
+  // What every member declares: the click members answer "OnMouseUpEvent".
   template <class M>
-  static void declareCommon(TypeBuilder<M>& t, const ActionRow& row) {
-    if (row.source == Source::Click) t.message("OnMouseUpEvent", &Action::OnMouseUpEvent);
+  static void describeAction(TypeBuilder<M>& t, const ActionRow& row) {
+    if (row.source == ActionSource::Click) t.message("OnMouseUpEvent", &ReadyAction::OnMouseUpEvent);
   }
 
  private:
@@ -147,67 +147,55 @@ class Action : public Component, public ITriggerHandler {
   const ActionRow* row_;
 };
 
-// The registered type of one row of a job's table, so that each member declares only its own fields.
-template <class Job, size_t Row>
-class ActionMember final : public Job {
- public:
-  ActionMember() : Job(Job::kRows[Row]) {}
-  static void describe(TypeBuilder<ActionMember>& t) {
-    Action::declareCommon(t, Job::kRows[Row]);
-    Job::declare(t, Job::kRows[Row]);
-  }
-};
-
 // --- the jobs ---
 
-class ExitAction : public Action {
+class ExitAction : public ReadyAction {
  public:
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickExitCS", .source = Source::Click, .kit = Kit::CS},
-      {.type = "ClickExit", .source = Source::Click, .kit = Kit::Easy},
-      {.type = "ProximityExitCS", .source = Source::Proximity, .kit = Kit::CS},
-      {.type = "EasyOnTriggerExit", .source = Source::Proximity, .kit = Kit::Easy},
+      {.type = "ClickExitCS", .source = ActionSource::Click, .kit = ActionSet::CS},
+      {.type = "ClickExit", .source = ActionSource::Click, .kit = ActionSet::Easy},
+      {.type = "ProximityExitCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
+      {.type = "EasyOnTriggerExit", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>&, const ActionRow&) {}
+  static void describe(TypeBuilder<ExitAction>& t, const ActionRow& row) { describeAction(t, row); }
 
  protected:
   void act() override { engine().quit(); }
 };
 
-class HideAction : public Action {
+class HideAction : public ReadyAction {
  public:
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   ObjectRef objectToHide;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickHideObjectCS", .source = Source::Click, .kit = Kit::CS, .destroyWait = 2},
-      {.type = "ClickHideObject", .source = Source::Click, .kit = Kit::Easy},
-      {.type = "ProximityHideObjectCS", .source = Source::Proximity, .kit = Kit::CS},
-      {.type = "EasyOnTriggerHideObject", .source = Source::Proximity, .kit = Kit::Easy},
+      {.type = "ClickHideObjectCS", .source = ActionSource::Click, .kit = ActionSet::CS, .destroyWait = 2},
+      {.type = "ClickHideObject", .source = ActionSource::Click, .kit = ActionSet::Easy},
+      {.type = "ProximityHideObjectCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
+      {.type = "EasyOnTriggerHideObject", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
-    t.field("objectToHide", &HideAction::objectToHide).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+  static void describe(TypeBuilder<HideAction>& t, const ActionRow& row) {
+    describeAction(t, row);
+    t.field("objectToHide", &HideAction::objectToHide).field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
 
  protected:
   void act() override;
 };
 
-class LoadLevelAction : public Action {
+class LoadLevelAction : public ReadyAction {
  public:
-  explicit LoadLevelAction(const ActionRow& row) : Action(row), sceneFileName(row.sceneFileName) {}
+  explicit LoadLevelAction(const ActionRow& row) : ReadyAction(row), sceneFileName(row.sceneFileName) {}
   std::string sceneFileName;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickLoadLevelCS", .source = Source::Click, .kit = Kit::CS, .destroyWait = 2, .sceneFileName = "Level2"},
-      {.type = "ClickLoadLevel", .source = Source::Click, .kit = Kit::Easy, .sceneFileName = "Level2"},
-      {.type = "ProximityLoadLevelCS", .source = Source::Proximity, .kit = Kit::CS, .sceneFileName = "04_course_poursuite"},
-      {.type = "EasyOnTriggerLoadLevel", .source = Source::Proximity, .kit = Kit::Easy, .sceneFileName = "Level2"},
+      {.type = "ClickLoadLevelCS", .source = ActionSource::Click, .kit = ActionSet::CS, .destroyWait = 2, .sceneFileName = "Level2"},
+      {.type = "ClickLoadLevel", .source = ActionSource::Click, .kit = ActionSet::Easy, .sceneFileName = "Level2"},
+      {.type = "ProximityLoadLevelCS", .source = ActionSource::Proximity, .kit = ActionSet::CS, .sceneFileName = "04_course_poursuite"},
+      {.type = "EasyOnTriggerLoadLevel", .source = ActionSource::Proximity, .kit = ActionSet::Easy, .sceneFileName = "Level2"},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
-    t.field("sceneFileName", &LoadLevelAction::sceneFileName).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+  static void describe(TypeBuilder<LoadLevelAction>& t, const ActionRow& row) {
+    describeAction(t, row);
+    t.field("sceneFileName", &LoadLevelAction::sceneFileName).field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
 
  protected:
@@ -216,19 +204,19 @@ class LoadLevelAction : public Action {
 
 // An address without a scheme gets "http://" in front, is stored so and logged; then it goes to the engine's
 // opener, which hands it to the browser as one argument. Left empty, it is the build's "defaultWebsite".
-class WebsiteAction : public Action {
+class WebsiteAction : public ReadyAction {
  public:
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   std::string websiteURL;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickOpenWebsiteCS", .source = Source::Click, .kit = Kit::CS, .destroyWait = 2},
-      {.type = "ClickOpenWebsite", .source = Source::Click, .kit = Kit::Easy},
-      {.type = "ProximityOpenWebsiteCS", .source = Source::Proximity, .kit = Kit::CS},
-      {.type = "EasyOnTriggerOpenWebsite", .source = Source::Proximity, .kit = Kit::Easy},
+      {.type = "ClickOpenWebsiteCS", .source = ActionSource::Click, .kit = ActionSet::CS, .destroyWait = 2},
+      {.type = "ClickOpenWebsite", .source = ActionSource::Click, .kit = ActionSet::Easy},
+      {.type = "ProximityOpenWebsiteCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
+      {.type = "EasyOnTriggerOpenWebsite", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
-    t.field("websiteURL", &WebsiteAction::websiteURL).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+  static void describe(TypeBuilder<WebsiteAction>& t, const ActionRow& row) {
+    describeAction(t, row);
+    t.field("websiteURL", &WebsiteAction::websiteURL).field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
   void awake() override;
 
@@ -237,19 +225,19 @@ class WebsiteAction : public Action {
 };
 
 // Plays the default clip of a legacy Animation; afterwards the own object goes when the clip has played.
-class PlayAnimationAction : public Action {
+class PlayAnimationAction : public ReadyAction {
  public:
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   Ref<Animation> animationToPlay;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickPlayAnimationCS", .source = Source::Click, .kit = Kit::CS, .stopOnPrepare = true},
-      {.type = "ClickPlayAnimation", .source = Source::Click, .kit = Kit::Easy},
-      {.type = "ProximityPlayAnimationCS", .source = Source::Proximity, .kit = Kit::CS, .prepareOnCreate = true, .stopOnPrepare = true},
-      {.type = "EasyOnTriggerPlayAnimation", .source = Source::Proximity, .kit = Kit::Easy},
+      {.type = "ClickPlayAnimationCS", .source = ActionSource::Click, .kit = ActionSet::CS, .stopOnPrepare = true},
+      {.type = "ClickPlayAnimation", .source = ActionSource::Click, .kit = ActionSet::Easy},
+      {.type = "ProximityPlayAnimationCS", .source = ActionSource::Proximity, .kit = ActionSet::CS, .prepareOnCreate = true, .stopOnPrepare = true},
+      {.type = "EasyOnTriggerPlayAnimation", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
-    t.field("animationToPlay", &PlayAnimationAction::animationToPlay).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+  static void describe(TypeBuilder<PlayAnimationAction>& t, const ActionRow& row) {
+    describeAction(t, row);
+    t.field("animationToPlay", &PlayAnimationAction::animationToPlay).field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
 
  protected:
@@ -258,19 +246,19 @@ class PlayAnimationAction : public Action {
 };
 
 // Plays theAudio (readied with soundToPlay); afterwards the own object goes when the sound has played.
-class PlaySoundAction : public Action {
+class PlaySoundAction : public ReadyAction {
  public:
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   Asset<AudioClipAsset> soundToPlay;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickPlaySoundCS", .source = Source::Click, .kit = Kit::CS, .prepareOnCreate = true, .stopOnPrepare = true},
-      {.type = "ClickPlaySound", .source = Source::Click, .kit = Kit::Easy},
-      {.type = "ProximityPlaySoundCS", .source = Source::Proximity, .kit = Kit::CS},
-      {.type = "EasyOnTriggerPlaySound", .source = Source::Proximity, .kit = Kit::Easy},
+      {.type = "ClickPlaySoundCS", .source = ActionSource::Click, .kit = ActionSet::CS, .prepareOnCreate = true, .stopOnPrepare = true},
+      {.type = "ClickPlaySound", .source = ActionSource::Click, .kit = ActionSet::Easy},
+      {.type = "ProximityPlaySoundCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
+      {.type = "EasyOnTriggerPlaySound", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
-    t.field("soundToPlay", &PlaySoundAction::soundToPlay).field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+  static void describe(TypeBuilder<PlaySoundAction>& t, const ActionRow& row) {
+    describeAction(t, row);
+    t.field("soundToPlay", &PlaySoundAction::soundToPlay).field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
 
  protected:
@@ -279,22 +267,22 @@ class PlaySoundAction : public Action {
 };
 
 // Activates an object (hidden first where hideBeforeShow says).
-class ShowAction : public Action {
+class ShowAction : public ReadyAction {
  public:
-  explicit ShowAction(const ActionRow& row) : Action(row), hideBeforeShow(row.hideBeforeShow) {}
+  explicit ShowAction(const ActionRow& row) : ReadyAction(row), hideBeforeShow(row.hideBeforeShow) {}
   ObjectRef shown;
   bool hideBeforeShow;
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickShowObjectCS", .source = Source::Click, .kit = Kit::CS, .prepareOnCreate = true},
-      {.type = "ClickShowObject", .source = Source::Click, .kit = Kit::Easy, .hideBeforeShow = true, .shownField = "objectToHide"},
-      {.type = "ProximityShowObjectCS", .source = Source::Proximity, .kit = Kit::CS},
-      {.type = "EasyOnTriggerShowObject", .source = Source::Proximity, .kit = Kit::Easy, .hideBeforeShow = true},
+      {.type = "ClickShowObjectCS", .source = ActionSource::Click, .kit = ActionSet::CS, .prepareOnCreate = true},
+      {.type = "ClickShowObject", .source = ActionSource::Click, .kit = ActionSet::Easy, .hideBeforeShow = true, .shownField = "objectToHide"},
+      {.type = "ProximityShowObjectCS", .source = ActionSource::Proximity, .kit = ActionSet::CS},
+      {.type = "EasyOnTriggerShowObject", .source = ActionSource::Proximity, .kit = ActionSet::Easy, .hideBeforeShow = true},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow& row) {
+  static void describe(TypeBuilder<ShowAction>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field(row.shownField, &ShowAction::shown)
         .field("hideBeforeShow", &ShowAction::hideBeforeShow)
-        .field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+        .field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
 
  protected:
@@ -305,9 +293,9 @@ class ShowAction : public Action {
 };
 
 // The popup box, drawn with immediate-mode drawing while open and not closed with "Okay".
-class PopupAction : public Action {
+class PopupAction : public ReadyAction {
  public:
-  using Action::Action;
+  using ReadyAction::ReadyAction;
   bool playSound = false;
   Asset<AudioClipAsset> soundToPlay;
   std::string GUITitle = "Title here";
@@ -322,13 +310,13 @@ class PopupAction : public Action {
   int textOffsetHeight = 0;  // a whole number of pixels for long texts (a float in the twins; always whole)
 
   static constexpr std::array<ActionRow, 4> kRows{{
-      {.type = "ClickPopupGUICS", .source = Source::Click, .kit = Kit::CS, .stopOnPrepare = true},
-      {.type = "ClickPopupGUI", .source = Source::Click, .kit = Kit::Easy, .destroyWait = 2},
-      {.type = "ProximityPopupGUICS", .source = Source::Proximity, .kit = Kit::CS, .destroyWait = 2, .drawsBox = false},
-      {.type = "EasyOnTriggerPopupGUI", .source = Source::Proximity, .kit = Kit::Easy},
+      {.type = "ClickPopupGUICS", .source = ActionSource::Click, .kit = ActionSet::CS, .stopOnPrepare = true},
+      {.type = "ClickPopupGUI", .source = ActionSource::Click, .kit = ActionSet::Easy, .destroyWait = 2},
+      {.type = "ProximityPopupGUICS", .source = ActionSource::Proximity, .kit = ActionSet::CS, .destroyWait = 2, .drawsBox = false},
+      {.type = "EasyOnTriggerPopupGUI", .source = ActionSource::Proximity, .kit = ActionSet::Easy},
   }};
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
+  static void describe(TypeBuilder<PopupAction>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field("playSound", &PopupAction::playSound)
         .field("soundToPlay", &PopupAction::soundToPlay)
         .field("GUITitle", &PopupAction::GUITitle)
@@ -338,7 +326,7 @@ class PopupAction : public Action {
         .field("positionY", &PopupAction::positionY)
         .field("textToShow", &PopupAction::textToShow)
         .field("imageToShow", &PopupAction::imageToShow)
-        .field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+        .field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
   void onTriggerStay(Collider&) override;
   void onTriggerExit(Collider&) override;
@@ -361,25 +349,25 @@ struct SwitchOnRow {
   SwitchOn withHide;     // what hideBeforeShow switches on at start (Object: nothing)
 };
 
-class SwitchOnAction : public Action {
+class SwitchOnAction : public ReadyAction {
  public:
   static constexpr std::array<SwitchOnRow, 5> kSwitchRows{{
-      {{.type = "ProximityShowAnimatoR", .source = Source::Proximity, .kit = Kit::CS}, "objectToAnim", SwitchOn::Object, SwitchOn::Animator},
-      {{.type = "ProximityShowBloodCS", .source = Source::Proximity, .kit = Kit::CS}, "objectToBlood", SwitchOn::BloodFilter, SwitchOn::Object},
-      {{.type = "ProximityShowColliderCS", .source = Source::Proximity, .kit = Kit::CS}, "objectToBlood", SwitchOn::BoxCollider, SwitchOn::BoxCollider},
-      {{.type = "ProximityShowQuakeCS", .source = Source::Proximity, .kit = Kit::CS}, "objectToBlood", SwitchOn::Shake, SwitchOn::Object},
-      {{.type = "ProximityShowQuakeCS1", .source = Source::Proximity, .kit = Kit::CS}, "objectToBlood", SwitchOn::Shake2, SwitchOn::Object},
+      {{.type = "ProximityShowAnimatoR", .source = ActionSource::Proximity, .kit = ActionSet::CS}, "objectToAnim", SwitchOn::Object, SwitchOn::Animator},
+      {{.type = "ProximityShowBloodCS", .source = ActionSource::Proximity, .kit = ActionSet::CS}, "objectToBlood", SwitchOn::BloodFilter, SwitchOn::Object},
+      {{.type = "ProximityShowColliderCS", .source = ActionSource::Proximity, .kit = ActionSet::CS}, "objectToBlood", SwitchOn::BoxCollider, SwitchOn::BoxCollider},
+      {{.type = "ProximityShowQuakeCS", .source = ActionSource::Proximity, .kit = ActionSet::CS}, "objectToBlood", SwitchOn::Shake, SwitchOn::Object},
+      {{.type = "ProximityShowQuakeCS1", .source = ActionSource::Proximity, .kit = ActionSet::CS}, "objectToBlood", SwitchOn::Shake2, SwitchOn::Object},
   }};
   static constexpr std::array<ActionRow, 5> kRows{{kSwitchRows[0].action, kSwitchRows[1].action, kSwitchRows[2].action,
                                                    kSwitchRows[3].action, kSwitchRows[4].action}};
   explicit SwitchOnAction(const ActionRow& row);
   ObjectRef target;
   bool hideBeforeShow = false;
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow& row) {
+  static void describe(TypeBuilder<SwitchOnAction>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field(switchRow(row).field, &SwitchOnAction::target)
         .field("hideBeforeShow", &SwitchOnAction::hideBeforeShow)
-        .field("destroyMeAfterwards", &Action::destroyMeAfterwards);
+        .field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards);
   }
 
  protected:
@@ -393,20 +381,20 @@ class SwitchOnAction : public Action {
 };
 
 // Shows an on-screen panel made in the scene while something is in the volume.
-class ProximityPopupLumoUI : public Action {
+class ProximityPopupLumoUI : public ReadyAction {
  public:
-  static constexpr std::array<ActionRow, 1> kRows{{{.type = "ProximityPopupLumoUI", .source = Source::Proximity, .kit = Kit::Easy}}};
-  using Action::Action;
+  static constexpr std::array<ActionRow, 1> kRows{{{.type = "ProximityPopupLumoUI", .source = ActionSource::Proximity, .kit = ActionSet::Easy}}};
+  using ReadyAction::ReadyAction;
   ObjectRef popupToShow;
   bool playSound = false;
   Asset<AudioClipAsset> soundToPlay;
   int destroyDelay = 5;
-  template <class M>
-  static void declare(TypeBuilder<M>& t, const ActionRow&) {
+  static void describe(TypeBuilder<ProximityPopupLumoUI>& t, const ActionRow& row) {
+    describeAction(t, row);
     t.field("popupToShow", &ProximityPopupLumoUI::popupToShow)
         .field("playSound", &ProximityPopupLumoUI::playSound)
         .field("soundToPlay", &ProximityPopupLumoUI::soundToPlay)
-        .field("destroyMeAfterwards", &Action::destroyMeAfterwards)
+        .field("destroyMeAfterwards", &ReadyAction::destroyMeAfterwards)
         .field("destroyDelay", &ProximityPopupLumoUI::destroyDelay);
   }
   void onTriggerStay(Collider&) override;

@@ -57,17 +57,17 @@ class Switch : public Component {
  private:
   void lookUpTargets(GameObject& object);
 
-  const SwitchRow* row_;
-  std::vector<SceneNode> values_;  // the Set values, parsed once
   // Each step's target, valid while the scene's structure version is `keptVersion_` and `otherObject` is
-  // `keptObject_`.
-  // The first two are kept inline (no row has more today), the rest beside them.
+  // `keptObject_`. The first two are kept inline (no row has more today), the rest beside them. What every
+  // frame reads stands together, ahead of what it does not.
   Component*& targetSlot(size_t step) { return step < 2 ? firstTargets_[step] : moreTargets_[step - 2]; }
-  Component* firstTargets_[2] = {nullptr, nullptr};
-  std::vector<Component*> moreTargets_;
+  const SwitchRow* row_;
   const GameObject* keptObject_ = nullptr;
   const Scene* keptScene_ = nullptr;
   unsigned long keptVersion_ = 0;
+  Component* firstTargets_[2] = {nullptr, nullptr};
+  std::vector<Component*> moreTargets_;
+  std::vector<SceneNode> values_;  // the Set values, parsed once
 };
 
 // A switch that also repeats its action every frame.

@@ -1,12 +1,12 @@
 #include "triggers/timers.h"
 
-#include <utility>
+#include <memory>
 
 #include "triggers/show_hide.h"
 
 namespace somnia {
 
-void TimedShowHide::update() {
+void ShowHideCountdown::update() {
   timeLeft -= engine().time().deltaTime;
   if (!(timeLeft < 0)) return;
   if (row_->hideFirst) {
@@ -25,15 +25,8 @@ void HIDE_SHOW_TIMER_NEW::start() {
   hideAll(objectToHide);
 }
 
-namespace {
-template <size_t... Rows>
-void registerCountdowns(ComponentRegistry& registry, std::index_sequence<Rows...>) {
-  (registry.add<CountdownMember<Rows>>(kCountdownRows[Rows].type), ...);
-}
-}  // namespace
-
 void registerTimers(ComponentRegistry& registry) {
-  registerCountdowns(registry, std::make_index_sequence<kCountdownRows.size()>());
+  registry.addFamily<ShowHideCountdown>(kCountdownRows, [](const CountdownRow& row) { return std::make_unique<ShowHideCountdown>(row); });
   registry.add<HIDE_SHOW_TIMER_NEW>("HIDE_SHOW_TIMER_NEW");
 }
 

@@ -31,30 +31,24 @@ inline constexpr std::array<CountdownRow, 4> kCountdownRows{{
 
 // Every frame while active: timeLeft falls by the scaled delta; once below zero the timer acts, and keeps
 // acting every later frame (there is no latch). A deactivated timer keeps what is left and resumes from it.
-class TimedShowHide : public Component {
+class ShowHideCountdown : public Component {
  public:
-  explicit TimedShowHide(const CountdownRow& row) : timeLeft(row.defaultTime), row_(&row) {}
+  explicit ShowHideCountdown(const CountdownRow& row) : timeLeft(row.defaultTime), row_(&row) {}
   ObjectRef objectToShow;
   ObjectRef objectToHide;
   float timeLeft;
 
   void update() override;
 
- protected:
-  const CountdownRow* row_;
-};
-
-// The member for one row, so that each declares only the fields it has.
-template <size_t Row>
-class CountdownMember : public TimedShowHide {
- public:
-  CountdownMember() : TimedShowHide(kCountdownRows[Row]) {}
-  static void describe(TypeBuilder<CountdownMember>& t) {
-    constexpr const CountdownRow& row = kCountdownRows[Row];
-    if (row.shows) t.field("objectToShow", &TimedShowHide::objectToShow);
-    if (row.hides) t.field("objectToHide", &TimedShowHide::objectToHide);
-    t.field("timeLeft", &TimedShowHide::timeLeft);
+  // Each member declares only the references it has.
+  static void describe(TypeBuilder<ShowHideCountdown>& t, const CountdownRow& row) {
+    if (row.shows) t.field("objectToShow", &ShowHideCountdown::objectToShow);
+    if (row.hides) t.field("objectToHide", &ShowHideCountdown::objectToHide);
+    t.field("timeLeft", &ShowHideCountdown::timeLeft);
   }
+
+ private:
+  const CountdownRow* row_;
 };
 
 // Acts at most once, when it starts: takes that frame's delta off timeLeft and, only if the result is below

@@ -192,6 +192,7 @@ struct ConditionCase {
   void (*set)(AnimatorRuntime&);
   bool moves;
 };
+void PrintTo(const ConditionCase& c, std::ostream* os) { *os << c.parameter << " " << c.condition; }
 
 class AnimatorConditions : public ::testing::TestWithParam<ConditionCase> {};
 

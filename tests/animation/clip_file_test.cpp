@@ -6,6 +6,7 @@
 
 #include "animation/test_support.h"
 #include "platform/animation/clip_file.h"
+#include "support/temp_folder.h"
 
 namespace somnia {
 namespace {
@@ -77,6 +78,7 @@ struct BadClip {
   const char* field;
   const char* message;
 };
+void PrintTo(const BadClip& c, std::ostream* os) { *os << c.what; }
 
 class ClipFileErrors : public ::testing::TestWithParam<BadClip> {};
 
@@ -140,8 +142,8 @@ TEST(ClipFile, DeepNestingIsAnErrorNotACrash) {
 }
 
 TEST(ClipFile, LoadingNamesTheFileInErrors) {
-  const std::filesystem::path folder = std::filesystem::path(SOMNIA_BINARY_DIR) / "animation_test_files";
-  std::filesystem::create_directories(folder);
+  testing::TempFolder files;
+  const std::filesystem::path& folder = files.path();
   const auto bad = folder / "broken.anim.yaml";
   std::ofstream(bad) << "wrap: loop\ncurves:\n  - { property: scale.q, keys: [[0, 1]] }\n";
 
@@ -160,7 +162,8 @@ TEST(ClipFile, LoadingNamesTheFileInErrors) {
 }
 
 TEST(ClipFolder, ReadsEachFileOnceAndReportsBadOnes) {
-  const std::filesystem::path folder = std::filesystem::path(SOMNIA_BINARY_DIR) / "animation_clip_folder";
+  testing::TempFolder files;
+  const std::filesystem::path& folder = files.path();
   std::filesystem::create_directories(folder / "door");
   std::ofstream(folder / "door" / "open.anim.yaml") << "curves: [{property: rotation.y, keys: [[0, 0], [1, 90]]}]\n";
   std::ofstream(folder / "bad.anim.yaml") << "wrap: sideways\n";

@@ -17,6 +17,7 @@ struct WrapCase {
   double time;
   double expected;
 };
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << wrapModeName(c.mode) << " at " << c.time; }
 
 class WrapTime : public ::testing::TestWithParam<WrapCase> {};
 

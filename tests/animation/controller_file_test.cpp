@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/animation/animator_controller.h"
+#include "support/temp_folder.h"
 
 namespace somnia {
 namespace {
@@ -85,6 +86,7 @@ struct BadController {
   const char* field;
   const char* message;
 };
+void PrintTo(const BadController& c, std::ostream* os) { *os << c.what; }
 
 class ControllerFileErrors : public ::testing::TestWithParam<BadController> {};
 
@@ -146,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "layers[0].states[0].transitions[0].offset", "between 0 and 1"}));
 
 TEST(ControllerFile, MissingFileIsAnError) {
-  const auto loaded = loadControllerFile(std::filesystem::path(SOMNIA_BINARY_DIR) / "no_such.controller.yaml");
+  testing::TempFolder empty;
+  const auto loaded = loadControllerFile(empty / "no_such.controller.yaml");
   ASSERT_FALSE(loaded);
   EXPECT_NE(loaded.error().describe().find("no_such.controller.yaml: cannot open the file"), std::string::npos);
 }

@@ -28,6 +28,7 @@ struct CurveCase {
   float time;
   float expected;
 };
+void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.what; }
 
 class CurveEvaluation : public ::testing::TestWithParam<CurveCase> {};
 

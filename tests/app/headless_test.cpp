@@ -1,5 +1,4 @@
 #include <gmock/gmock.h>
-#include "support/test_areas.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,16 +9,14 @@
 #include "platform/core/registry.h"
 #include "platform/input/input_timeline.h"
 #include "platform/store/settings_store.h"
+#include "support/temp_folder.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  HeadlessTest() : dir(std::filesystem::temp_directory_path() / ("somnia-headless-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(dir);
-  }
-  ~HeadlessTest() override { std::filesystem::remove_all(dir); }
   std::string run(HeadlessOptions o, int* status = nullptr) {
     o.contentDir = SOMNIA_CONTENT_DIR;
     ::testing::internal::CaptureStdout();
@@ -34,7 +31,8 @@ class HeadlessTest : public ::testing::Test {
       if (auto at = line.find("] scene: "); at != std::string::npos) scenes.push_back(line.substr(at + 9));
     return scenes;
   }
-  std::filesystem::path dir;
+  testing::TempFolder folder{"somnia-headless"};
+  const std::filesystem::path& dir = folder.path();
 };
 
 TEST_F(HeadlessTest, FirstStartGoesThroughTheTutorialAndLaterStartsDoNot) {
@@ -42,6 +40,10 @@ TEST_F(HeadlessTest, FirstStartGoesThroughTheTutorialAndLaterStartsDoNot) {
   o.settingsFile = (dir / "settings.db").string();
   o.seconds = 15;
   o.dumpStateFile = (dir / "state.json").string();
+  // Without the player's gaze the tutorial waits: its button is off to the side.
+  EXPECT_THAT(scenesIn(run(o)), ::testing::ElementsAre("splash", "tutorial"));
+  std::ofstream(dir / "look.yaml") << "- at: 9\n  look_at: Continue\n";
+  o.inputFile = (dir / "look.yaml").string();
   int status = -1;
   std::string out = run(o, &status);
   EXPECT_EQ(status, 0);

@@ -132,10 +132,11 @@ std::vector<TimelineCase> timelineCases() {
       {"FirstStartGoesThroughTheTutorialToTheMainMenu", "first_start.yaml", "", 13, {},
        {"splash", "tutorial", "02_Beach_MainMenu"}, {{"tutorial", 1}}, {}, {},
        [](const Outcome& r) {
-         // The tutorial waits for the gaze: the menu comes 2 s (the button's time) after the look at 9 s.
+         // The tutorial waits for the gaze: the menu comes 2 s (the button's time) and 1 s (the finishing
+         // loader's) after the look at 9 s.
          auto scenes = r.scenes();
          ASSERT_EQ(scenes.size(), 3u);
-         EXPECT_GE(scenes[2].frame, 9 * 60 + 2 * 60 - 2);
+         EXPECT_GE(scenes[2].frame, 9 * 60 + 3 * 60 - 2);
        }},
       {"LaterStartsSkipTheTutorialAndTheSplashCanBeSkipped", "skip_splash.yaml", "", 6, kTutorialDone,
        {"splash", "02_Beach_MainMenu"}, {}, {}, {},
@@ -173,6 +174,17 @@ std::vector<TimelineCase> timelineCases() {
          const json* menu = r.object("loadlevelMenu");
          ASSERT_NE(menu, nullptr);
          EXPECT_FALSE((*menu)["activeSelf"].get<bool>());
+       }},
+      {"TheMenuComesBackAfterAnOutwardLinkAndTheLinkOpensOnce", "outward_link.yaml", "02_Beach_MainMenu", 12,
+       kTutorialDone, {"02_Beach_MainMenu"}, {}, {}, {},
+       [](const Outcome& r) {
+         // Fired at 2 s (1.5 s of gaze), back 4 s later; the gaze stays on the link, which does not fire again.
+         const json* menu = r.object("loadlevelMenu");
+         ASSERT_NE(menu, nullptr);
+         EXPECT_TRUE((*menu)["activeSelf"].get<bool>());
+         size_t opened = 0;
+         for (size_t at = 0; (at = r.out.find("INFO: Open URL: ", at)) != std::string::npos; ++at) ++opened;
+         EXPECT_EQ(opened, 1u) << r.out;
        }},
       {"QuitEndsTheGame", "quit.yaml", "02_Beach_MainMenu", 5, kTutorialDone, {"02_Beach_MainMenu"}, {},
        {"] quit"}, {}, nullptr},

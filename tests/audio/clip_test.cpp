@@ -7,12 +7,13 @@
 #include "audio_test_util.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_error.h"
+#include "support/temp_folder.h"
 
 namespace somnia {
 namespace {
 
-using testing::ElementsAre;
-using testing::HasSubstr;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 const std::filesystem::path kData = AUDIO_TEST_DATA;
 
@@ -74,7 +75,8 @@ TEST(RuntimeClip, BadReadsAndWritesAreErrors) {
 }
 
 TEST(LoadedClip, LoadsAWavFileByPath) {
-  const auto path = std::filesystem::path(SOMNIA_BINARY_DIR) / "audio_test_clip.wav";
+  testing::TempFolder folder;
+  const auto path = folder / "clip.wav";
   const auto bytes = test::makeWav(test::kWavPcm, 1, 16000, 16, {0.25f, -0.25f, 0.5f});
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -21,10 +21,10 @@ namespace somnia {
 namespace {
 
 const std::filesystem::path kOutputFile =
-    std::filesystem::path(SOMNIA_BINARY_DIR) / ("audio_output_test_" + std::to_string(getpid()) + ".wav");
+    std::filesystem::temp_directory_path() / ("somnia-audio-output-" + std::to_string(getpid()) + ".wav");
 
 const std::filesystem::path kConfigFile =
-    std::filesystem::path(SOMNIA_BINARY_DIR) / ("audio_output_test_" + std::to_string(getpid()) + ".conf");
+    std::filesystem::temp_directory_path() / ("somnia-audio-output-" + std::to_string(getpid()) + ".conf");
 
 // Must run before the first call into the mixer library.
 bool configure() {

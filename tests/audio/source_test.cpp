@@ -100,6 +100,7 @@ struct LengthCase {
   bool streamed;
   double expected;  // seconds of rendered time
 };
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.label; }
 
 class PlaybackLength : public Loopback, public testing::WithParamInterface<LengthCase> {};
 

@@ -29,6 +29,7 @@ struct FormatCase {
   bool extensible;
   float tolerance;
 };
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.label; }
 
 class WavFormats : public testing::TestWithParam<FormatCase> {};
 
@@ -77,6 +78,7 @@ struct BadCase {
   std::function<std::vector<std::byte>()> make;
   const char* expected;
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.label; }
 
 std::vector<std::byte> goodWav() { return makeWav(kWavPcm, 2, 44100, 16, kStereoSamples); }
 

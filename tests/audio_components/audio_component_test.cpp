@@ -1,7 +1,4 @@
 #include <gmock/gmock.h>
-#include "platform/audio/components/audio_filter_handler.h"
-#include "platform/core/field_dump.h"
-#include "support/test_areas.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,13 +11,17 @@
 
 #include "audio/audio_test_util.h"
 #include "platform/audio/components/audio_clip_asset.h"
+#include "platform/audio/components/audio_filter_handler.h"
 #include "platform/audio/components/audio_listener.h"
 #include "platform/audio/components/audio_module.h"
 #include "platform/audio/components/audio_source_component.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_dump.h"
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
+#include "support/engine_test.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
@@ -71,55 +72,28 @@ class PitchWriter : public Component {
   static void describe(TypeBuilder<PitchWriter>& t) { t.field("pitch", &PitchWriter::pitch); }
 };
 
-// A headless engine on a content folder of its own holding a few generated clips.
-class AudioComponentTest : public ::testing::Test {
+// The shared engine fixture with a few generated clips in its content folder.
+class AudioComponentTest : public testing::EngineTest {
  protected:
-  AudioComponentTest()
-      : root(std::filesystem::temp_directory_path() / ("somnia-audio-components-" + std::to_string(::getpid()))),
-        engine(config(root)),
-        capture(engine.log()) {
-    engine.setSettings(SettingsStore::openInMemory());
+  AudioComponentTest() {
     writeClip("sounds/mono.wav", 1, 1.0);
     writeClip("sounds/stereo.wav", 2, 1.0);
     writeClip("sounds/short.wav", 1, 0.5);
   }
-  ~AudioComponentTest() override { std::filesystem::remove_all(root); }
 
-  static EngineConfig config(const std::filesystem::path& root) {
-    EngineConfig c;
-    c.contentRoot = root;
-    return c;
-  }
   void writeClip(const std::string& rel, int channels, double seconds) {
-    std::filesystem::create_directories((root / rel).parent_path());
     const auto samples = std::vector<float>(static_cast<size_t>(seconds * kRate) * channels, kLevel);
     const auto bytes = test::makeWav(test::kWavFloat, channels, kRate, 32, samples);
-    std::ofstream(root / rel, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+    write(rel, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
-  void writeFile(const std::string& rel, const std::string& text) {
-    std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel, std::ios::binary) << text;
-  }
-  void start(const std::string& yaml) { engine.startScene(loadSceneText(engine.assets(), yaml, "test.yaml", "test", 0)); }
+  void start(const std::string& yaml) { startScene(yaml); }
   // A scene of one object "Speaker" with an AudioSource written as `fields`, and more components after it.
   void startSpeaker(const std::string& fields, const std::string& moreComponents = "") {
     start("objects:\n  - name: Speaker\n    components:\n      - type: AudioSource\n" + fields + moreComponents);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
-  }
+  void frames(int n) { EngineTest::frames(n, kFrame); }
   AudioModule& audio() { return *engine.module<AudioModule>(); }
-  // Any object of that name, active or not.
-  GameObject& object(const std::string& name) {
-    GameObject* found = nullptr;
-    engine.scene().forEach([&](GameObject& o) {
-      if (!found && o.name() == name) found = &o;
-    });
-    if (!found) throw std::runtime_error("no object " + name);
-    return *found;
-  }
-  AudioSourceComponent& speaker() { return *object("Speaker").getComponent<AudioSourceComponent>(); }
+  AudioSourceComponent& speaker() { return *find("Speaker").getComponent<AudioSourceComponent>(); }
   Asset<AudioClipAsset> clip(const std::string& rel) { return engine.assets().load<AudioClipAsset>(rel); }
   float lastPeak() { return test::peak(audio().lastMix(), 2); }
   // The same past the mixer's short fade after a change of level.
@@ -134,18 +108,26 @@ class AudioComponentTest : public ::testing::Test {
   }
   std::vector<std::string> warnings() const { return capture.texts(LogLevel::Warning); }
   std::vector<std::string> errors() const { return capture.texts(LogLevel::Error); }
-
-  std::filesystem::path root;
-  Engine engine;
-  LogCapture capture;
 };
 
 // --- playing from scene files ---
+
+// The YAML fields of a case on one line, for its test name.
+std::string fieldsName(const std::string& fields) {
+  std::string out;
+  for (char ch : fields) {
+    if (ch == '\n' && !out.empty()) out += ",";
+    else if (ch != ' ' && ch != '\n') out += ch;
+  }
+  if (!out.empty() && out.back() == ',') out.pop_back();
+  return out.empty() ? "defaults" : out;
+}
 
 struct LengthCase {
   std::string fields;
   int framesPlaying;  // at 1/60 s a frame and 48000 Hz, a 1 s clip is 60 frames of 800
 };
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << fieldsName(c.fields) << ", " << c.framesPlaying << " frames"; }
 
 class PlayLength : public AudioComponentTest, public ::testing::WithParamInterface<LengthCase> {};
 
@@ -285,6 +267,7 @@ struct LevelCase {
   std::string fields;
   bool heard;
 };
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << fieldsName(c.fields) << (c.heard ? ", heard" : ", silent"); }
 
 class SourceLevel : public AudioComponentTest, public ::testing::WithParamInterface<LevelCase> {};
 
@@ -320,7 +303,7 @@ TEST_F(AudioComponentTest, MuteAndVolumeWrittenAtRunTime) {
 
 TEST_F(AudioComponentTest, DeactivatingOrDisablingStopsAndEnablingPlaysOnAwake) {
   startSpeaker("        clip: sounds/mono.wav\n");
-  GameObject& holder = object("Speaker");
+  GameObject& holder = find("Speaker");
   AudioSourceComponent& s = speaker();
   const auto shot = clip("sounds/short.wav");
   struct Way {
@@ -355,7 +338,7 @@ objects:
       - type: AudioSource
         clip: sounds/mono.wav
 )");
-  auto& s = *object("Speaker").getComponent<AudioSourceComponent>();
+  auto& s = *find("Speaker").getComponent<AudioSourceComponent>();
   s.play();
   s.playOneShot(clip("sounds/short.wav"));
   EXPECT_FALSE(s.isPlaying());
@@ -366,7 +349,7 @@ TEST_F(AudioComponentTest, DestroyedSourceFallsSilent) {
   startSpeaker("        clip: sounds/mono.wav\n        loop: true\n");
   frames(2);
   speaker().playOneShot(clip("sounds/short.wav"));
-  object("Speaker").destroy();
+  find("Speaker").destroy();
   frames(1);
   frames(1);
   EXPECT_EQ(lastPeak(), 0.0f);
@@ -378,7 +361,7 @@ TEST_F(AudioComponentTest, FilterComponentSeesEveryBlockOfTheClip) {
   for (const char* file : {"sounds/mono.wav", "sounds/stereo.wav"}) {
     SCOPED_TRACE(file);
     startSpeaker(std::string("        clip: ") + file + "\n", "      - type: Test_BlockProbe\n");
-    auto& probe = *object("Speaker").getComponent<BlockProbe>();
+    auto& probe = *find("Speaker").getComponent<BlockProbe>();
     EXPECT_EQ(framesUntilSilent(speaker()), 60);
     EXPECT_TRUE(speaker().filtered());
     const int channels = clip(file)->channels();
@@ -395,8 +378,8 @@ TEST_F(AudioComponentTest, FiltersRunInComponentOrderAndTheirChangesAreMixed) {
   frames(2);
   const float plain = lastPeak();
   std::vector<std::string> order;
-  auto& first = object("Speaker").addComponent<BlockProbe>();
-  auto& second = object("Speaker").addComponent<BlockProbe>();
+  auto& first = find("Speaker").addComponent<BlockProbe>();
+  auto& second = find("Speaker").addComponent<BlockProbe>();
   first.order = second.order = &order;
   first.slot = 1;
   second.slot = 2;
@@ -412,7 +395,7 @@ TEST_F(AudioComponentTest, FiltersRunInComponentOrderAndTheirChangesAreMixed) {
 
 TEST_F(AudioComponentTest, DisabledOrDestroyedFilterIsNoLongerCalled) {
   startSpeaker("        clip: sounds/mono.wav\n        loop: true\n", "      - type: Test_BlockProbe\n        gain: 0\n");
-  auto& probe = *object("Speaker").getComponent<BlockProbe>();
+  auto& probe = *find("Speaker").getComponent<BlockProbe>();
   frames(5);
   EXPECT_EQ(lastPeak(), 0.0f);
   probe.setEnabled(false);
@@ -441,7 +424,7 @@ TEST_F(AudioComponentTest, DisabledOrDestroyedFilterIsNoLongerCalled) {
 TEST_F(AudioComponentTest, ThrowingFilterIsReportedOncePerFrameAndTheRestGoOn) {
   startSpeaker("        clip: sounds/mono.wav\n        loop: true\n",
                "      - type: Test_BlockProbe\n        fail: true\n      - type: Test_BlockProbe\n");
-  auto probes = object("Speaker").getComponents<BlockProbe>();
+  auto probes = find("Speaker").getComponents<BlockProbe>();
   frames(30);
   EXPECT_EQ(probes[1]->blocks, probes[0]->blocks);
   EXPECT_GT(probes[0]->blocks, 20);
@@ -460,6 +443,7 @@ struct EarsCase {
   std::string objects;  // the listening object(s), at the origin
   bool rightLouder;     // the source stands at +x
 };
+void PrintTo(const EarsCase& c, std::ostream* os) { *os << c.name; }
 
 class Ears : public AudioComponentTest, public ::testing::WithParamInterface<EarsCase> {};
 
@@ -539,13 +523,13 @@ objects:
 )");
   frames(2);
   EXPECT_GT(test::channelRms(audio().lastMix(), 1), 2 * test::channelRms(audio().lastMix(), 0));
-  object("Speaker").transform().setPosition({-5, 0, 0});
+  find("Speaker").transform().setPosition({-5, 0, 0});
   frames(2);
   EXPECT_GT(test::channelRms(audio().lastMix(), 0), 2 * test::channelRms(audio().lastMix(), 1));
-  object("Camera").transform().setPosition({-10, 0, 0});  // the speaker is now to the right again
+  find("Camera").transform().setPosition({-10, 0, 0});  // the speaker is now to the right again
   frames(2);
   EXPECT_GT(test::channelRms(audio().lastMix(), 1), 2 * test::channelRms(audio().lastMix(), 0));
-  EXPECT_EQ(audio().listenerObject(), &object("Camera"));
+  EXPECT_EQ(audio().listenerObject(), &find("Camera"));
 }
 
 TEST_F(AudioComponentTest, SecondListenerIsWarnedAbout) {
@@ -559,15 +543,15 @@ objects:
       - type: AudioListener
 )");
   EXPECT_EQ(capture.count("2 audio listeners are enabled; the scene is heard from \"A\""), 1u);
-  EXPECT_EQ(audio().listenerObject(), &object("A"));
-  object("A").setActive(false);
-  EXPECT_EQ(audio().listenerObject(), &object("B"));
+  EXPECT_EQ(audio().listenerObject(), &find("A"));
+  find("A").setActive(false);
+  EXPECT_EQ(audio().listenerObject(), &find("B"));
 }
 
 // --- clips as assets ---
 
 TEST_F(AudioComponentTest, BrokenOrMissingClipFileIsALoadErrorNamingIt) {
-  writeFile("sounds/broken.wav", "RIFF....WAVEjunk");
+  write("sounds/broken.wav", "RIFF....WAVEjunk");
   for (const char* file : {"sounds/broken.wav", "sounds/absent.wav"}) {
     SCOPED_TRACE(file);
     try {

@@ -2,8 +2,6 @@
 // library's wave-file writer so that it works without a sound card. A separate program, since the writer is
 // chosen by configuration read when the library is first used.
 #include <gmock/gmock.h>
-#include "platform/audio/components/audio_filter_handler.h"
-#include "support/test_areas.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,12 +11,14 @@
 #include <thread>
 
 #include "audio_components/wave_output.h"
+#include "platform/audio/components/audio_filter_handler.h"
 #include "platform/audio/components/audio_module.h"
 #include "platform/audio/components/audio_source_component.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
-#include "support/test_areas.h"
 
 #include "support/engine_test.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {

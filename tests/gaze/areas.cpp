@@ -5,8 +5,8 @@
 #include "platform/physics/components/physics_components.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui_components.h"
-#include "triggers/triggers_components.h"
 #include "support/test_areas.h"
+#include "triggers/triggers_components.h"
 
 namespace somnia {
 namespace testing {

@@ -1,6 +1,5 @@
 // The camera's look-at messages, driven by real colliders, and the props that answer them.
 #include <gtest/gtest.h>
-#include "support/test_areas.h"
 
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "look_fixture.h"
 #include "platform/physics/components/collider.h"
 #include "platform/physics/components/rigidbody.h"
+#include "support/test_areas.h"
 
 namespace somnia::testing {
 namespace {

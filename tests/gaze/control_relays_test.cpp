@@ -1,12 +1,12 @@
 // The click relay to actor-name receivers, the icon switch on "Fire1" and the self-hiding component.
 #include <gtest/gtest.h>
-#include "support/test_areas.h"
 
 #include <string>
 #include <vector>
 
-#include "support/engine_test.h"
 #include "gaze/control_relays.h"
+#include "support/engine_test.h"
+#include "support/test_areas.h"
 #include "triggers/destroy_self.h"
 
 namespace somnia::testing {

@@ -1,11 +1,10 @@
 #include <gmock/gmock.h>
-#include "support/test_areas.h"
 
 #include "gaze_fixture.h"
 #include "platform/render/renderer.h"
+#include "support/test_areas.h"
 
 namespace somnia::testing {
-
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "support/engine_test.h"
 #include "gaze/gaze_button.h"
 #include "gaze/gaze_ray.h"
 #include "platform/core/head_tracker.h"
@@ -12,6 +11,7 @@
 #include "platform/physics/components/collider.h"
 #include "platform/physics/components/rigidbody.h"
 #include "platform/render/sprite_renderer.h"
+#include "support/engine_test.h"
 
 namespace somnia::testing {
 

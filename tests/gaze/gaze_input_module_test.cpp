@@ -1,18 +1,18 @@
 // The gaze as the pointer of on-screen controls: where it points, enter and exit on the way, and "Fire1"
 // turned into down, up and click on the click handler under the gaze.
 #include <gtest/gtest.h>
-#include "support/test_areas.h"
 
 #include <string>
 #include <vector>
 
-#include "support/engine_test.h"
 #include "gaze/gaze_input_module.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/raycasters.h"
 #include "platform/ui/ui_module.h"
+#include "support/engine_test.h"
+#include "support/test_areas.h"
 
 namespace somnia::testing {
 namespace {

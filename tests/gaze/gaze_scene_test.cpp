@@ -81,5 +81,12 @@ TEST_F(GazeSceneTest, AMenuButtonFromASceneFileFillsItsBarAndCallsItsFunction) {
   EXPECT_TRUE(capture.texts(LogLevel::Warning).empty());
 }
 
+// As a player would: a timeline looks at the button long enough, then at the sky.
+TEST_F(GazeSceneTest, ATimelineLookingAtTheButtonCallsItsFunctionOnce) {
+  runTimeline("- at: 0.5\n  look_at: loadlevelMenu/PlayButton\n- at: 1.5\n  head: {pitch: -80}\n", 1.0f, 0.25f);
+  EXPECT_THAT(find("Manager").getComponent<GazeTarget>()->calls, ::testing::ElementsAre("activate"));
+  expectNoErrors();
+}
+
 }  // namespace
 }  // namespace somnia::testing

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "support/engine_test.h"
 #include "gaze/mouse_interaction.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/ui/ui_module.h"
+#include "support/engine_test.h"
 
 namespace somnia::testing {
 

@@ -1,12 +1,12 @@
 // Scene files write the look components' parameters by name.
 #include <gtest/gtest.h>
 
-#include "support/engine_test.h"
 #include "gaze/control_relays.h"
 #include "gaze/interaction_ray.h"
 #include "gaze/mouse_interaction.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/scene_file/scene_file.h"
+#include "support/engine_test.h"
 #include "triggers/destroy_self.h"
 
 namespace somnia::testing {

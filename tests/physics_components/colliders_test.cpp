@@ -1,6 +1,7 @@
+#include <functional>
 #include "physics_components/physics_fixture.h"
-#include "support/test_areas.h"
 #include "platform/render/mesh_filter.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace testing {
@@ -133,6 +134,8 @@ TEST_F(PhysicsTest, ChangesOfTransformsLayersAndTriggerFlagsReachTheNextQuery) {
   EXPECT_FALSE(ray({3, 0, 0}, {0, 0, 1}, 10.0f, QueryTriggers::Ignore));
   frames(1);
   collider.size = {1, 1, 4};
+  EXPECT_NEAR(ray({3, 0, 0}, {0, 0, 1})->distance, 4.5f, 1e-4f) << "a parameter written by code waits for a step or a sync";
+  Physics::syncTransforms(engine);
   auto hit = ray({3, 0, 0}, {0, 0, 1});
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->distance, 3.0f, 1e-4f) << "a new size is a new shape";
@@ -308,6 +311,87 @@ TEST_F(PhysicsTest, ANewSceneStartsWithAnEmptyWorldAndKeepsGravity) {
   steps(50);
   EXPECT_NEAR(stone.velocity().y, -2.0f, 0.05f) << "a second of the gentler gravity";
   EXPECT_EQ(hitName({0, 0, 0}, {0, 1, 0}), "Stone");
+}
+
+// Queries sync only what moved: each row moves, re-parents, scales or re-activates something after the
+// world has settled, and the next ray must find the collider where it now is.
+TEST_F(PhysicsTest, WhatMovedIsWhereTheNextRayLooks) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject& root, GameObject& child)> change;
+    Vec3 origin;  // a ray from here along +z must hit "Child"
+  };
+  const std::vector<Case> cases = {
+      {"the object itself", [](GameObject&, GameObject& c) { c.transform().setPosition({5, 0, 5}); }, {5, 0, 0}},
+      {"its parent", [](GameObject& r, GameObject&) { r.transform().setPosition({-5, 0, 0}); }, {-5, 0, 0}},
+      {"its grandparent's rotation",
+       [](GameObject& r, GameObject&) { r.transform().setEulerAngles({0, 90, 0}); }, {5, 0, -5}},
+      {"its parent's scale", [](GameObject& r, GameObject&) { r.transform().setLocalScale({1, 1, 3}); }, {0, 0, 0}},
+      {"a new parent, keeping the local pose",
+       [this](GameObject&, GameObject& c) {
+         GameObject& other = object("Other");
+         other.transform().setPosition({0, 8, 0});
+         c.transform().setParent(&other.transform(), false);
+       },
+       {0, 8, 0}},
+      {"moved while inactive",
+       [](GameObject&, GameObject& c) {
+         c.setActive(false);
+         c.transform().setPosition({0, -6, 5});
+         c.setActive(true);
+       },
+       {0, -6, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject& root = object("Root");
+    GameObject& middle = object("Middle", &root);
+    GameObject& child = box("Child", {0, 0, 5}, Vec3(1.0f), false, &middle);
+    frames(2);
+    ASSERT_EQ(hitName({0, 0, 0}, {0, 0, 1}), "Child");
+    frames(1);
+    c.change(root, child);
+    EXPECT_EQ(hitName(c.origin, {0, 0, 1}), "Child");
+    root.destroy();
+    if (child.transform().parent() && child.transform().parent()->gameObject().name() == "Other")
+      child.transform().parent()->gameObject().destroy();
+    frames(1);
+  }
+}
+
+TEST_F(PhysicsTest, AColliderReparentedUnderABodyMovesWithItAndLeavesItWhenTakenOut) {
+  GameObject& cart = object("Cart");
+  auto& body = cart.addComponent<Rigidbody>();
+  body.isKinematic = true;
+  body.useGravity = false;
+  GameObject& crate = box("Crate", {0, 0, 5});
+  steps(2);
+  ASSERT_EQ(crate.getComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+  crate.transform().setParent(&cart.transform());
+  steps(1);
+  EXPECT_EQ(crate.getComponent<BoxCollider>()->attachedRigidbody(), &body);
+  cart.transform().setPosition({6, 0, 0});  // the body moves; its new child with it
+  steps(1);
+  EXPECT_EQ(hitName({6, 0, 0}, {0, 0, 1}), "Crate");
+  EXPECT_EQ(hitName({0, 0, 0}, {0, 0, 1}), "nothing");
+  crate.transform().setParent(nullptr);
+  steps(1);
+  EXPECT_EQ(crate.getComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+  cart.transform().setPosition({-6, 0, 0});
+  steps(1);
+  EXPECT_EQ(hitName({6, 0, 0}, {0, 0, 1}), "Crate") << "static again, where it was left";
+}
+
+TEST_F(PhysicsTest, AnObjectMovedAndDestroyedInOneFrameLeavesNoTrace) {
+  GameObject& gone = box("Gone", {0, 0, 5});
+  GameObject& stays = box("Stays", {0, 0, 9});
+  frames(1);
+  gone.transform().setPosition({0, 0, 6});
+  stays.transform().setPosition({0, 0, 8});
+  gone.destroy();
+  frames(1);
+  EXPECT_EQ(hitName({0, 0, 0}, {0, 0, 1}), "Stays");
+  EXPECT_TRUE(scene().movedObjects().empty());
 }
 
 }  // namespace

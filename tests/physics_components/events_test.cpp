@@ -169,6 +169,23 @@ TEST_F(PhysicsTest, CollisionsReportTheOtherSideAndATriggerSwitchLetsThrough) {
   EXPECT_LT(rock.transform().position().y, 0.3f) << "falling through";
 }
 
+TEST_F(TriggerTest, AZoneCarriedByItsParentOrGrownByItsScaleStillMeetsTheBall) {
+  moveVisitor({10, 0, 0});
+  GameObject& carrier = object("Carrier");
+  zone->transform().setParent(&carrier.transform());
+  steps(2);
+  zoneLog->seen.clear();
+  carrier.transform().setPosition({10, 0, 0});  // the zone, a static child, moves with it
+  steps(1);
+  EXPECT_THAT(zoneLog->seen, ElementsAre("enter Ball"));
+  carrier.transform().setPosition({0, 0, 0});
+  steps(1);
+  EXPECT_THAT(zoneLog->seen, ElementsAre("enter Ball", "exit Ball"));
+  carrier.transform().setLocalScale({6, 1, 1});  // 24 m wide now: reaches x = 10
+  steps(1);
+  EXPECT_EQ(zoneLog->count("enter Ball"), 2u);
+}
+
 }  // namespace
 }  // namespace somnia
 

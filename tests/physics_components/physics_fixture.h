@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/components/physics_events.h"
-#include "support/engine_test.h"
 #include "platform/physics/components/character_controller.h"
 #include "platform/physics/components/collider.h"
 #include "platform/physics/components/nav_mesh.h"
 #include "platform/physics/components/physics.h"
+#include "platform/physics/components/physics_events.h"
 #include "platform/physics/components/rigidbody.h"
 #include "platform/physics/components/tween.h"
 #include "platform/scene_file/scene_file.h"
+#include "support/engine_test.h"
 
 namespace somnia::testing {
 

@@ -5,11 +5,13 @@
 namespace somnia {
 namespace testing {
 void registerSceneFileTestComponents(ComponentRegistry& registry);  // scene_file_test.cpp
+void registerBackgroundLoadTestComponents(ComponentRegistry& registry);  // background_load_test.cpp
 }  // namespace testing
 
 void registerTestAreas(ComponentRegistry& registry) {
   registerCoreComponents(registry);
   testing::registerSceneFileTestComponents(registry);
+  testing::registerBackgroundLoadTestComponents(registry);
 }
 
 }  // namespace somnia

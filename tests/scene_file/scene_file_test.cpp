@@ -1,11 +1,12 @@
 #include <gmock/gmock.h>
-#include "support/test_areas.h"
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
+#include "support/temp_folder.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
@@ -47,15 +48,11 @@ class Probe : public Component {
 // A content folder of its own, with prefabs and assets written by each test.
 class SceneFileTest : public ::testing::Test {
  protected:
-  SceneFileTest() : root(std::filesystem::temp_directory_path() / ("somnia-scene-" + std::to_string(::getpid()))), assets(root) {
-    std::filesystem::create_directories(root / "prefabs");
+  SceneFileTest() : assets(content.path()) {
+    std::filesystem::create_directories(content / "prefabs");
     write("notes/hello.txt", "hello");
   }
-  ~SceneFileTest() override { std::filesystem::remove_all(root); }
-  void write(const std::string& rel, const std::string& text) {
-    std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel) << text;
-  }
+  void write(const std::string& rel, const std::string& text) { content.write(rel, text); }
   std::unique_ptr<Scene> load(const std::string& text) { return loadSceneText(assets, text, "test.yaml", "test", 0); }
   std::string errorOf(const std::string& text) {
     try {
@@ -65,7 +62,8 @@ class SceneFileTest : public ::testing::Test {
     }
     return "no error";
   }
-  std::filesystem::path root;
+  testing::TempFolder content{"somnia-scene"};
+  const std::filesystem::path& root = content.path();
   AssetLibrary assets;
 };
 
@@ -174,6 +172,33 @@ struct BrokenCase {
   const char* error;
 };
 
+// Notes, per component, the fields each scene entry set.
+class Given : public Component {
+ public:
+  float a = 0, b = 0;
+  std::vector<std::vector<std::string>> loads;
+  static void describe(TypeBuilder<Given>& t) {
+    t.field("a", &Given::a).field("b", &Given::b).afterLoad([](Given& self, const std::vector<std::string>& given) {
+      self.loads.push_back(given);
+    });
+  }
+};
+
+TEST_F(SceneFileTest, TheHookAfterLoadingHearsTheFieldsEachEntrySet) {
+  write("prefabs/given.yaml", "object:\n  name: G\n  components: [{type: Test_Given, a: 1}]\n");
+  auto scene = load(R"(
+objects:
+  - prefab: prefabs/given.yaml
+    overrides:
+      - components: [{type: Test_Given, b: 2, enabled: true}]
+  - name: Plain
+    components: [{type: Test_Given}]
+)");
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(scene->roots()[0]->getComponent<Given>()->loads, (std::vector<Names>{{"a"}, {"b"}}));
+  EXPECT_TRUE(scene->roots()[1]->getComponent<Given>()->loads.empty()) << "no fields, no call";
+}
+
 TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
   write("prefabs/a.yaml", "object:\n  name: A\n  children:\n    - prefab: prefabs/b.yaml\n");
   write("prefabs/b.yaml", "object:\n  name: B\n  children:\n    - prefab: prefabs/a.yaml\n");
@@ -208,19 +233,29 @@ TEST_F(SceneFileTest, BrokenFilesGiveOneClearErrorWithPlaceAndField) {
       {"asset path escaping", "objects:\n  - components:\n      - type: Test_Probe\n        note: ../secret.txt\n",
        "test.yaml:4:15: objects[0].components[0].note: asset path \"../secret.txt\" must be relative to the content folder"},
       {"object containing itself", "objects: &o\n  - children: *o\n",
-       "test.yaml:2:5: objects[0].children[0]: this object contains itself (through a YAML alias)"},
+       "test.yaml:2:15: the alias *o stands inside the node it names"},
       {"path too long for the file system", "objects: [{prefab: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa}]\n",
        "test.yaml:1:20: objects[0].prefab: missing prefab: missing file"},
   };
   for (const auto& c : cases) EXPECT_THAT(errorOf(c.text), ::testing::StartsWith(c.error)) << c.what;
-  // Aliases that multiply objects without end stop at the scene's object limit.
+  // Aliases that multiply objects without end stop at the reader's limit on what aliases may add.
   std::string bomb = "objects:\n  - &l0 {name: a}\n";
   for (int level = 1; level <= 8; ++level) {
     bomb += "  - &l" + std::to_string(level) + " {children: [";
     for (int i = 0; i < 10; ++i) bomb += (i ? ", *l" : "*l") + std::to_string(level - 1);
     bomb += "]}\n";
   }
-  EXPECT_THAT(errorOf(bomb), ::testing::HasSubstr("the scene has more than 200000 objects"));
+  EXPECT_THAT(errorOf(bomb), ::testing::HasSubstr("aliases expand the document to more than 1000000 nodes"));
+  // A value that aliases multiply, or that nests without end, is refused where it starts, before it is read.
+  std::string values = "objects:\n  - components:\n      - type: Test_Probe\n        weights: [&v0 [1, 1, 1, 1, 1, 1, 1, 1, 1, 1]";
+  for (int level = 1; level <= 7; ++level) {
+    values += ", &v" + std::to_string(level) + " [";
+    for (int i = 0; i < 10; ++i) values += (i ? ", *v" : "*v") + std::to_string(level - 1);
+    values += "]";
+  }
+  EXPECT_THAT(errorOf(values + "]\n"), ::testing::StartsWith("test.yaml:4:319: aliases expand the document to more than 1000000 nodes"));
+  const std::string deep = "objects:\n  - components:\n      - type: Test_Probe\n        weights: " + std::string(300, '[') + std::string(300, ']') + "\n";
+  EXPECT_THAT(errorOf(deep), ::testing::StartsWith("test.yaml:4:213: the value is nested too deeply"));
 }
 
 TEST_F(SceneFileTest, BuildListNamesAndAliases) {
@@ -265,5 +300,6 @@ TEST_F(SceneFileTest, EngineKeepsTheCurrentSceneWhenALoadFails) {
 namespace somnia::testing {
 void registerSceneFileTestComponents(ComponentRegistry& registry) {
   addTestComponent<Probe>(registry, "Probe");
+  addTestComponent<Given>(registry, "Given");
 }
 }  // namespace somnia::testing

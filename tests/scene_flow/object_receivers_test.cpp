@@ -27,13 +27,9 @@ objects:
       - type: ACTIVE_ACTION_VELK
         objectToShow: [{path: A}, ~, {path: Gone}, {path: B}, {path: C}]
         objectToHide: [{path: C}, {path: Gone}]
-        timeLeft: %s
 )";
 
-std::string showHide(const char* timeLeft) {
-  std::string text = kShowHide;
-  return text.replace(text.find("%s"), 2, timeLeft);
-}
+std::string showHide(const char* timeLeft) { return std::string(kShowHide) + "        timeLeft: " + timeLeft + "\n"; }
 
 TEST_F(ReceiversTest, EveryActiveActionShowsThenHidesItsLists) {
   start(showHide("0"));

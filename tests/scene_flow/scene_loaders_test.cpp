@@ -1,7 +1,4 @@
 #include <gmock/gmock.h>
-#include "support/empty_scenes.h"
-#include "support/engine_test.h"
-#include "support/test_areas.h"
 
 #include <cmath>
 
@@ -9,6 +6,9 @@
 #include "platform/store/settings_store.h"
 #include "progress/settings_keys.h"
 #include "scene_flow/scene_loaders.h"
+#include "support/empty_scenes.h"
+#include "support/engine_test.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {

@@ -1,6 +1,4 @@
 #include <gmock/gmock.h>
-#include "platform/core/field_dump.h"
-#include "support/test_areas.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "platform/audio/components/audio_module.h"
 #include "platform/audio/components/audio_source_component.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_dump.h"
 #include "platform/core/registry.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
@@ -23,6 +22,8 @@
 #include "platform/ui/ui_module.h"
 #include "progress/settings_keys.h"
 #include "scene_flow/splash_screens.h"
+#include "support/engine_test.h"
+#include "support/test_areas.h"
 
 namespace somnia {
 namespace {
@@ -190,21 +191,17 @@ struct SplashScene {
   }
 };
 
-class SplashTest : public ::testing::Test {
+class SplashTest : public testing::EngineTest {
  protected:
-  SplashTest()
-      : root(std::filesystem::temp_directory_path() / ("somnia-splash-" + std::to_string(::getpid()))),
-        engine(config(root)),
-        capture(engine.log()) {
-    engine.setSettings(SettingsStore::openInMemory());
-    writeFile("anim/Show.anim.yaml", kShowClip);
-    writeFile("anim/Hide.anim.yaml", kHideClip);
+  SplashTest() {
+    write("anim/Show.anim.yaml", kShowClip);
+    write("anim/Hide.anim.yaml", kHideClip);
     std::filesystem::create_directories(root / "sounds");
     writeWav(root / "sounds/tone.wav", 0.25f, 1.0);
     writeWav(root / "sounds/other.wav", 0.25f, 0.5);
     BuildList list;
     for (const char* name : {"splash", "tutorial", "02_Beach_MainMenu", "Level2"}) {
-      writeFile(std::string("scenes/") + name + ".yaml", "objects: []\n");
+      write(std::string("scenes/") + name + ".yaml", "objects: []\n");
       list.scenes.push_back({name, std::string("scenes/") + name + ".yaml", {}});
     }
     engine.setBuildList(list);
@@ -212,26 +209,13 @@ class SplashTest : public ::testing::Test {
     scenes = source.get();
     engine.setSceneSource(std::move(source));
   }
-  ~SplashTest() override { std::filesystem::remove_all(root); }
-
-  static EngineConfig config(const std::filesystem::path& root) {
-    EngineConfig c;
-    c.contentRoot = root;
-    return c;
-  }
-  void writeFile(const std::string& rel, const std::string& text) {
-    std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel, std::ios::binary) << text;
-  }
   void start(const SplashScene& s) {
     engine.startScene(loadSceneText(engine.assets(), s.text(), "splash.yaml", "splash", 0));
     startedAt = engine.time().time;
   }
   // Scaled seconds since the scene started (the engine's clock runs on across scenes).
   float elapsed() const { return static_cast<float>(engine.time().time - startedAt); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
-  }
+  void frames(int n) { EngineTest::frames(n, kFrame); }
   // Runs frames until the scene is replaced; returns the seconds of scaled time it took, or nothing.
   std::optional<float> secondsUntilSwitch(float limit = 30) {
     while (elapsed() < limit) {
@@ -265,9 +249,6 @@ class SplashTest : public ::testing::Test {
   }
   std::vector<std::string> errors() const { return capture.texts(LogLevel::Error); }
 
-  std::filesystem::path root;
-  Engine engine;
-  LogCapture capture;
   SlowScenes* scenes = nullptr;
   double startedAt = 0;
 };

@@ -81,6 +81,7 @@ std::string show(const Value& value) {
 // --- Behaviour shared by file and in-memory stores -------------------------------------------
 
 enum class Where { Memory, File };
+void PrintTo(Where w, std::ostream* os) { *os << (w == Where::Memory ? "Memory" : "File"); }
 
 class SettingsStoreBehaviour : public ::testing::TestWithParam<Where> {
  protected:

@@ -24,7 +24,7 @@ inline constexpr const char* kTestPrefix = "Test_";
 
 template <class T>
 const ComponentType& addTestComponent(ComponentRegistry& registry, const char* name) {
-  static const std::string full = std::string(kTestPrefix) + name;
+  const std::string full = std::string(kTestPrefix) + name;
   return registry.add<T>(full.c_str());
 }
 

@@ -19,7 +19,7 @@ class ActionsTest : public TriggersTest {
   ActionsTest() { registerEffectsComponents(ComponentRegistry::instance()); }
 
   // A proximity trigger box at the origin carrying `type`, and a ball ready to enter it.
-  template <class T = Action>
+  template <class T = ReadyAction>
   T& proximity(const char* type, const std::string& name = "Trap") {
     GameObject& o = volume(name, {0, 0, 0});
     o.getComponent<BoxCollider>()->isTrigger = false;  // the action makes it a trigger
@@ -35,7 +35,7 @@ class ActionsTest : public TriggersTest {
     ball->transform().setPosition({-20, 0, 0});
     steps(1);
   }
-  template <class T = Action>
+  template <class T = ReadyAction>
   T& clickAction(const char* type, const std::string& name = "Button") {
     return static_cast<T&>(object(name).addComponent(type));
   }
@@ -105,7 +105,7 @@ TEST_F(ActionsTest, EachMemberDestroysItsOwnObjectWhenItsRowSays) {
     SCOPED_TRACE(c.type);
     GameObject& prop = object("Prop");
     bool isClick = std::string(c.type).starts_with("Click");
-    Action& a = isClick ? clickAction(c.type, "Own") : proximity(c.type, "Own");
+    ReadyAction& a = isClick ? clickAction(c.type, "Own") : proximity(c.type, "Own");
     a.destroyMeAfterwards = true;
     if (auto* h = dynamic_cast<HideAction*>(&a)) h->objectToHide = &prop;
     if (auto* s = dynamic_cast<ShowAction*>(&a)) s->shown = &prop;

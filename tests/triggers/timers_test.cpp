@@ -10,7 +10,7 @@ class TimersTest : public TriggersTest {
   GameObject& timer(const char* type, float timeLeft) {
     GameObject& o = object(std::string(type) + "Holder");
     auto& t = add<Component>(o, type);
-    if (auto* c = dynamic_cast<TimedShowHide*>(&t)) {
+    if (auto* c = dynamic_cast<ShowHideCountdown*>(&t)) {
       c->timeLeft = timeLeft;
       if (c->type().findField("objectToShow")) c->objectToShow = &shown;
       if (c->type().findField("objectToHide")) c->objectToHide = &hidden;
@@ -48,7 +48,7 @@ TEST_F(TimersTest, EachCountdownActsInTheFirstFrameAfterItsTimeRunsOut) {
     GameObject& h = object("Hidden");
     s.setActive(false);
     GameObject& holder = object("Timer");
-    auto& t = add<TimedShowHide>(holder, c.type);
+    auto& t = add<ShowHideCountdown>(holder, c.type);
     t.timeLeft = c.timeLeft;
     if (c.shows) t.objectToShow = &s;
     if (c.hides) t.objectToHide = &h;
@@ -74,7 +74,7 @@ TEST_F(TimersTest, MembersDeclareOnlyTheirOwnReferencesAndDefaults) {
     const ComponentType& type = *ComponentRegistry::instance().find(c.type);
     EXPECT_EQ(type.findField("objectToShow") != nullptr, c.shows);
     EXPECT_EQ(type.findField("objectToHide") != nullptr, c.hides);
-    EXPECT_EQ(add<TimedShowHide>(object(c.type), c.type).timeLeft, c.defaultTime);
+    EXPECT_EQ(add<ShowHideCountdown>(object(c.type), c.type).timeLeft, c.defaultTime);
   }
   EXPECT_THROW(loadScene(R"(
 objects:
@@ -91,13 +91,13 @@ objects:
 TEST_F(TimersTest, TheOrderOfShowingAndHidingDecidesWhenBothAreOneObject) {
   GameObject& both = object("Both");
   GameObject& a = object("A");
-  auto& showHide = add<TimedShowHide>(a, "HIDE_SHOW_TIMER");
+  auto& showHide = add<ShowHideCountdown>(a, "HIDE_SHOW_TIMER");
   showHide.timeLeft = 0;
   showHide.objectToShow = showHide.objectToHide = &both;
   quarters(1);
   EXPECT_FALSE(both.activeSelf());
   showHide.setEnabled(false);
-  auto& look = add<TimedShowHide>(a, "ACTION_LOOK_VELK");
+  auto& look = add<ShowHideCountdown>(a, "ACTION_LOOK_VELK");
   look.objectToShow = look.objectToHide = &both;
   quarters(1);
   EXPECT_TRUE(both.activeSelf());
@@ -114,7 +114,7 @@ TEST_F(TimersTest, ARunOutTimerActsAgainEveryFrameWhileActive) {
 
 TEST_F(TimersTest, CountsScaledTimeAndPausesWhileItsObjectIsInactive) {
   GameObject& holder = timer("SHOW_TIMER", 5);
-  auto& t = *holder.getComponent<TimedShowHide>();
+  auto& t = *holder.getComponent<ShowHideCountdown>();
   engine.setTimeScale(0);
   quarters(100);  // frozen: no scaled time passes
   EXPECT_EQ(t.timeLeft, 5);
@@ -169,7 +169,7 @@ TEST_F(TimersTest, TheNewTimerActsOnlyAtStartAndOnlyWhenAlreadyRunOut) {
 
 TEST_F(TimersTest, AnUnsetReferenceIsLoggedEveryFrameAndTheNextTimerStillRuns) {
   GameObject& broken = object("Broken");
-  add<TimedShowHide>(broken, "SHOW_TIMER").timeLeft = 0;
+  add<ShowHideCountdown>(broken, "SHOW_TIMER").timeLeft = 0;
   timer("HIDE_TIMER", 0);
   quarters(2);
   EXPECT_FALSE(hidden.activeSelf());

@@ -7,13 +7,13 @@
 #include <vector>
 #include <string>
 
-#include "support/engine_test.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/components/audio_clip_asset.h"
 #include "platform/physics/components/collider.h"
 #include "platform/physics/components/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/scene_file/scene_file.h"
+#include "support/engine_test.h"
 #include "triggers/triggers_components.h"
 
 namespace somnia::testing {
@@ -22,7 +22,11 @@ namespace somnia::testing {
 class ExecuteLog : public Component {
  public:
   static inline std::vector<std::string> journal;
-  void Execute(const MessageArg& arg) { journal.push_back(gameObject().name() + (arg.none() ? "" : "(" + arg.describe() + ")")); }
+  void Execute(const MessageArg& arg) {
+    std::string entry = gameObject().name();
+    if (!arg.none()) entry.append("(").append(arg.describe()).append(")");
+    journal.push_back(std::move(entry));
+  }
   static void describe(TypeBuilder<ExecuteLog>& t) { t.message("Execute", &ExecuteLog::Execute); }
 };
 
@@ -34,11 +38,7 @@ inline std::vector<std::string> takeJournal() {
 
 class TriggersTest : public EngineTest {
  protected:
-  TriggersTest() {
-    registerTriggersComponents(ComponentRegistry::instance());
-    ComponentRegistry::instance().add<ExecuteLog>("Test_ExecuteLog");
-    ExecuteLog::journal.clear();
-  }
+  TriggersTest() { ExecuteLog::journal.clear(); }
 
   // An instruction object that writes its name into the journal when it runs.
   GameObject& logged(const std::string& name) {
@@ -109,14 +109,6 @@ class TriggersTest : public EngineTest {
   void quarters(int n) { frames(n, 0.25f); }
   void loadScene(const std::string& text) {
     engine.startScene(loadSceneText(engine.assets(), text, "moment.yaml", "moment", 0));
-  }
-  GameObject& find(const std::string& path) {
-    GameObject* found = nullptr;
-    engine.scene().forEach([&](GameObject& o) {
-      if (!found && o.path() == path) found = &o;
-    });
-    if (!found) throw std::runtime_error("no object " + path);
-    return *found;
   }
 };
 

@@ -1,7 +1,7 @@
 // Pointer events through the event system: ray casts, bubbling, move processing, press and click, drags,
 // canvas groups, selection and submit, and a game's own input module in place of the standard one.
-#include "ui_fixture.h"
 #include "support/test_areas.h"
+#include "ui_fixture.h"
 
 namespace somnia::testing {
 namespace {

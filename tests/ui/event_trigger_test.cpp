@@ -1,8 +1,8 @@
 // Event triggers and buttons written in scene files: calls by method name on target objects, with arguments,
 // code callbacks beside them, failures of single calls, and the errors a scene file gets for bad entries.
 #include "platform/scene_file/scene_file.h"
-#include "support/test_areas.h"
 #include "platform/ui/event_trigger.h"
+#include "support/test_areas.h"
 #include "ui_fixture.h"
 
 namespace somnia::testing {

@@ -1,9 +1,9 @@
 // The pointer over 3D objects: the per-collider mouse messages, and pointer events through the physics ray
 // caster. The physics world is stood in for by spheres, so that these tests see only the pointer's rules.
-#include "platform/ui/mouse_handler.h"
 #include "platform/physics/components/collider.h"
-#include "support/test_areas.h"
 #include "platform/physics/components/rigidbody.h"
+#include "platform/ui/mouse_handler.h"
+#include "support/test_areas.h"
 #include "ui_fixture.h"
 
 namespace somnia::testing {

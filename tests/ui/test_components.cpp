@@ -1,5 +1,5 @@
-#include "ui_fixture.h"
 #include "support/test_areas.h"
+#include "ui_fixture.h"
 
 namespace somnia::testing {
 }  // namespace somnia::testing

@@ -67,7 +67,7 @@ TEST_F(DrawingTest, LightsAreDrawnPerPixelWithinTheBudgetAndPerVertexBeyondIt) {
   for (const Case& c : cases) {
     cubeScene("materials/red.yaml", std::string("intensity: 1, range: 4, renderMode: ") + c.mode);
     find("Lamp").transform().setLocalPosition({0, 0, 2.3f});
-    engine->module<RenderModule>()->quality().setPixelLightCount(c.pixelLights);
+    engine.module<RenderModule>()->quality().setPixelLightCount(c.pixelLights);
     float r = frame().centre().r;
     if (c.perPixel) perPixel = std::max(perPixel, r);
     else perVertex = std::min(perVertex, r);
@@ -130,7 +130,7 @@ TEST_F(DrawingTest, LightMapsLightTheirRenderers) {
   find("Lamp").setActive(false);
   renderer->ambient = Color::black();
   std::vector<LightmapData> maps{{Asset<Texture2D>(std::make_shared<Texture2D>(4, 4, Color(0.5f, 0.5f, 0.5f, 1)), ""), {}}};
-  engine->module<RenderModule>()->setLightmaps(maps);
+  engine.module<RenderModule>()->setLightmaps(maps);
   EXPECT_LT(frame().centre().r, 0.01f) << "the renderer names no light map";
   find("Cube").getComponent<MeshRenderer>()->lightmapIndex = 0;
   EXPECT_NEAR(0.5f, frame().centre().r, 0.03f);
@@ -141,7 +141,7 @@ TEST_F(DrawingTest, LightMapsLightTheirRenderers) {
 TEST_F(DrawingTest, SpritesShowTheirTextureTinted) {
   cubeScene();
   find("Cube").setActive(false);
-  GameObject& o = engine->scene().createObject("Sign");
+  GameObject& o = engine.scene().createObject("Sign");
   o.transform().setLocalPosition({0, 0, 2});
   auto& sr = o.addComponent<SpriteRenderer>();
   sr.setSprite(Sprite::wholeTexture(std::make_shared<Texture2D>(100, 100, Color(1, 1, 1, 1))));
@@ -213,7 +213,7 @@ TEST_F(DrawingTest, AntiAliasingSoftensEdges) {
     return n;
   };
   const int hard = partial(frame());
-  engine->module<RenderModule>()->quality().setAntiAliasing(4);
+  engine.module<RenderModule>()->quality().setAntiAliasing(4);
   const Picture soft = frame();
   EXPECT_GT(partial(soft), hard + 50);
   EXPECT_GT(soft.centre().r, 0.95f);

@@ -74,6 +74,29 @@ TEST_F(FiltersTest, HorrorAndComicsLooksFollowTheirParameters) {
   EXPECT_EQ(0, greenInk(plain));
 }
 
+// Light labels on a dark panel stay light under the comics look: the ink outlines thin strokes from the
+// dark side instead of covering them.
+TEST_F(FiltersTest, ComicsKeepsThinLightStrokesLight) {
+  write("materials/white.yaml", "shader: unlit\ncolors:\n  _Color: [0.95, 0.95, 1]\n");
+  startScene(R"(
+objects:
+  - name: Head
+    tag: MainCamera
+    components:
+      - {type: Camera, fieldOfView: 60, clearFlags: SolidColor, backgroundColor: [0.1, 0.12, 0.2]}
+      - {type: ComicsFilter}
+  - name: Stroke
+    position: [0, 0, 3]
+    scale: [0.04, 1, 0.01]
+    components: [{type: MeshFilter, mesh: Cube}, {type: MeshRenderer, materials: [materials/white.yaml]}]
+)");
+  // The stroke is about 4 px wide: its middle column must stay light.
+  Picture p = frame();
+  float brightest = 0;
+  for (int x = kWidth / 2 - 3; x <= kWidth / 2 + 3; ++x) brightest = std::max(brightest, p.at(x, kHeight / 2).r);
+  EXPECT_GT(brightest, 0.6f);
+}
+
 // The comics look inks the edges it finds in pure green (and finds them all over the horror look's grain); the
 // horror look drains and tints whatever it is given. The order on the object decides which sees the other's work.
 TEST_F(FiltersTest, SeveralFiltersRunInTheirOrderOnTheObject) {

@@ -1,8 +1,8 @@
 // Immediate-mode drawing through Dear ImGui: the calls the recorder keeps are painted where it says.
 #include "app/imgui_gui.h"
-#include "support/test_areas.h"
 #include "platform/core/registry.h"
 #include "platform/ui/ui_module.h"
+#include "support/test_areas.h"
 #include "window_fixture.h"
 
 namespace somnia {
@@ -25,7 +25,7 @@ class PopupForTest : public Component {
 class GuiTest : public WindowTest {
  protected:
   void SetUp() override {
-    backend = &installWindowUi(*engine->module<UiModule>(), *renderer);
+    backend = &installWindowUi(*engine.module<UiModule>(), *renderer);
     startScene(R"(
 objects:
   - name: Camera
@@ -68,7 +68,7 @@ TEST_F(GuiTest, APopupBoxAppearsWhereTheRecorderSaysItIs) {
 
 TEST_F(GuiTest, AButtonIsPressedWhenThePointerIsReleasedOverIt) {
   bool held = false;
-  engine->inputSource = [&](Input& in) {
+  engine.inputSource = [&](Input& in) {
     in.setPointerPosition({90, kHeight - 112.0f});  // inside "Okay", from the bottom left
     in.setPointerHeld(held);
   };
@@ -84,7 +84,7 @@ TEST_F(GuiTest, AButtonIsPressedWhenThePointerIsReleasedOverIt) {
 class CanvasTest : public WindowTest {
  protected:
   void SetUp() override {
-    installWindowUi(*engine->module<UiModule>(), *renderer);
+    installWindowUi(*engine.module<UiModule>(), *renderer);
     startScene(R"(
 objects:
   - name: Camera

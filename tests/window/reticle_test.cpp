@@ -33,7 +33,7 @@ std::shared_ptr<Mesh> ringMesh(int segments) {
 class ReticleTest : public WindowTest {
  protected:
   void SetUp() override {
-    engine->screen() = {1280, 720};
+    engine.screen() = {1280, 720};
     renderer->setSize(1280, 720);
     write("materials/ring.yaml", "shader: ring reticle\ncolors:\n  _Color: [1, 1, 1, 1]\n");
     startScene(R"(

@@ -3,6 +3,7 @@
 
 #include "platform/render/camera.h"
 #include "platform/render/camera_filter.h"
+#include "platform/render/gl/viewer_profile.h"
 #include "window_fixture.h"
 
 namespace somnia {
@@ -103,6 +104,100 @@ TEST_F(StereoTest, WithoutCamerasThePictureIsBlack) {
     EXPECT_LT(p.centre().r + p.at(3, 3).r, 0.01f);
   }
 }
+
+
+// Where each eye's picture lands: for every viewer profile, what lies straight ahead of the head shows at
+// the lens centre of each eye, and what lies at an angle shows where the lens's distortion puts it.
+struct LensCase {
+  const char* name;
+  const char* file;  // under content/viewers/, empty: the built-in profile
+};
+void PrintTo(const LensCase& c, std::ostream* os) { *os << c.name; }
+
+class LensPlacementTest : public WindowTest, public ::testing::WithParamInterface<LensCase> {
+ protected:
+  void SetUp() override {
+    write("materials/red.yaml", "shader: unlit\ncolors:\n  _Color: [1, 0, 0]\n");
+    if (*GetParam().file) profile = ViewerProfile::load(std::filesystem::path(SOMNIA_CONTENT_DIR) / "viewers" / GetParam().file);
+    renderer->viewMode = ViewMode::Stereo;
+    renderer->viewer = profile;
+  }
+  // A red marker 50 m away in the direction (yaw, pitch) of the head, which looks along +z.
+  void markerAt(float yawDegrees, float pitchDegrees) {
+    const float yaw = glm::radians(yawDegrees), pitch = glm::radians(pitchDegrees);
+    const Vec3 d(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+    const Vec3 at = d * 50.0f;
+    startScene("objects:\n"
+               "  - name: Head\n"
+               "    tag: MainCamera\n"
+               "    components: [{type: Camera, farClipPlane: 200, clearFlags: SolidColor, backgroundColor: [0, 0, 0]}]\n"
+               "  - name: Marker\n"
+               "    position: [" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.z) + "]\n"
+               "    scale: [2, 2, 2]\n"
+               "    components: [{type: MeshFilter, mesh: Cube}, {type: MeshRenderer, materials: [materials/red.yaml]}]\n");
+  }
+  // The centre of the red pixels in one eye's half, in pixels of that half from its top left.
+  static Vec2 redCentre(const Picture& p, int eye) {
+    const int half = p.width / 2;
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = eye * half; x < (eye + 1) * half; ++x)
+        if (Color c = p.at(x, y); c.r > 0.3f && c.g < 0.2f) sx += x - eye * half + 0.5, sy += y + 0.5, ++n;
+    return n ? Vec2(sx / n, sy / n) : Vec2(-100, -100);
+  }
+  // The lens centre of an eye, in pixels of its half.
+  Vec2 lensCentre(int eye) const {
+    const float half = kWidth / 2.0f, eyeMetres = profile.screenSize.x / 2;
+    const float fromInner = profile.interLensDistance / 2 / eyeMetres * half;  // from the screen's middle line
+    return {eye == 0 ? half - fromInner : fromInner, kHeight / 2.0f};
+  }
+  // How far from the lens centre (pixels) a direction of tangent `t` shows: the screen point whose barrel
+  // distortion gives t.
+  float pixelsFor(float t, float metresPerPixel) const {
+    float lo = -3, hi = 3;
+    for (int i = 0; i < 60; ++i) {
+      const float mid = (lo + hi) / 2, r2 = mid * mid;
+      (mid * (1 + profile.k1 * r2 + profile.k2 * r2 * r2) < t ? lo : hi) = mid;
+    }
+    return lo * profile.screenToLens / metresPerPixel;
+  }
+  ViewerProfile profile;
+};
+
+TEST_P(LensPlacementTest, StraightAheadLandsOnEachLensCentre) {
+  markerAt(0, 0);
+  Picture p = frame();
+  for (int eye = 0; eye < 2; ++eye) {
+    const Vec2 got = redCentre(p, eye), want = lensCentre(eye);
+    EXPECT_NEAR(want.x, got.x, 2.0f) << "eye " << eye;
+    EXPECT_NEAR(want.y, got.y, 2.0f) << "eye " << eye;
+  }
+}
+
+TEST_P(LensPlacementTest, AnAngleLandsWhereTheLensPutsIt) {
+  const float metresPerPixelX = profile.screenSize.x / kWidth, metresPerPixelY = profile.screenSize.y / kHeight;
+  struct Direction {
+    float yaw, pitch;
+  };
+  for (Direction d : {Direction{15, 0}, Direction{-15, 0}, Direction{0, 12}, Direction{0, -12}}) {
+    markerAt(d.yaw, d.pitch);
+    Picture p = frame();
+    for (int eye = 0; eye < 2; ++eye) {
+      const Vec2 got = redCentre(p, eye), centre = lensCentre(eye);
+      // Pixels run down the picture; up is a negative pitch offset on screen.
+      const float wantX = centre.x + pixelsFor(std::tan(glm::radians(d.yaw)), metresPerPixelX);
+      const float wantY = centre.y - pixelsFor(std::tan(glm::radians(d.pitch)), metresPerPixelY);
+      EXPECT_NEAR(wantX, got.x, 2.0f) << "yaw " << d.yaw << " pitch " << d.pitch << " eye " << eye;
+      EXPECT_NEAR(wantY, got.y, 2.0f) << "yaw " << d.yaw << " pitch " << d.pitch << " eye " << eye;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, LensPlacementTest,
+                         ::testing::Values(LensCase{"BuiltIn", ""}, LensCase{"Cardboard", "cardboard.yaml"},
+                                           LensCase{"Cardboard2", "cardboard_2.yaml"}, LensCase{"Dive", "dive.yaml"}),
+                         [](const ::testing::TestParamInfo<LensCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace somnia

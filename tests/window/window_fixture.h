@@ -4,10 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -17,6 +15,7 @@
 #include "platform/render/render_module.h"
 #include "platform/scene_file/scene_file.h"
 #include "platform/store/settings_store.h"
+#include "support/engine_test.h"
 
 namespace somnia::testing {
 
@@ -38,11 +37,12 @@ struct Picture {
   }
 };
 
-class WindowTest : public ::testing::Test {
+// The shared engine fixture on a 320 x 180 screen, drawn into a hidden window through the whole pipeline.
+class WindowTest : public EngineTest {
  protected:
   static constexpr int kWidth = 320, kHeight = 180;
 
-  WindowTest() : root(makeRoot()) {
+  WindowTest() : EngineTest(screenConfig()) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);  // never a window on a developer's screen
     WindowSettings s;
     s.width = kWidth;
@@ -50,60 +50,34 @@ class WindowTest : public ::testing::Test {
     s.hidden = true;
     s.vsync = false;
     window = GlWindow::open(s);
-    EngineConfig c;
-    c.contentRoot = root;
-    c.screen = {kWidth, kHeight};
-    engine = std::make_unique<Engine>(c);
-    engine->setSettings(SettingsStore::openInMemory());
-    engine->startScene(std::make_unique<Scene>("empty", 0));
-    renderer = std::make_unique<WindowRenderer>(*engine);
+    renderer = std::make_unique<WindowRenderer>(engine);
     renderer->setSize(kWidth, kHeight);
   }
   ~WindowTest() override {
     renderer.reset();
-    engine.reset();
     window.reset();
-    std::filesystem::remove_all(root);
   }
 
-  static std::filesystem::path makeRoot() {
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& ch : name)
-      if (ch == '/') ch = '_';
-    auto dir = std::filesystem::temp_directory_path() / ("somnia-window-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::create_directories(dir);
-    return dir;
-  }
-  void write(const std::string& rel, const std::string& text) {
-    std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel, std::ios::binary) << text;
+  static EngineConfig screenConfig() {
+    EngineConfig c;
+    c.screen = {kWidth, kHeight};
+    return c;
   }
   void startScene(const std::string& text) {
-    engine->startScene(loadSceneText(engine->assets(), text, "test.yaml", "test", 0));
+    EngineTest::startScene(text);
     renderer->sceneChanged();
   }
   // Runs one frame through the whole pipeline and reads the picture back.
   Picture frame(float dt = 1.0f / 60.0f) {
     renderer->beginFrame(dt);
-    engine->runFrame(dt);
+    engine.runFrame(dt);
     if (beforeEnd) beforeEnd();
     renderer->endFrame();
     Picture p{renderer->width(), renderer->height(), renderer->readPixels()};
     return p;
   }
-  GameObject& find(const std::string& name) {
-    GameObject* o = nullptr;
-    engine->scene().forEach([&](GameObject& g) {
-      if (!o && g.name() == name) o = &g;
-    });
-    if (!o) throw std::runtime_error("no object " + name);
-    return *o;
-  }
 
-  std::filesystem::path root;
   std::unique_ptr<GlWindow> window;
-  std::unique_ptr<Engine> engine;
   std::unique_ptr<WindowRenderer> renderer;
   std::function<void()> beforeEnd;  // ImGui calls of a test, between the frame and its end
 };

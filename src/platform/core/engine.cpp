@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/head_tracker.h"
@@ -33,6 +35,7 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+  for (auto& load : backgroundLoads_) load->build.reset();  // a handle may outlive the engine
   if (scene_) tearDownScene(*scene_);
   scene_.reset();
   for (auto& r : routines_)
@@ -90,6 +93,7 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(const std::string& name) {
     return load;
   }
   load->buildIndex = *index;
+  load->requester = scene_.get();
   try {
     load->build = beginBuild(*index);
   } catch (const std::exception& e) {
@@ -105,7 +109,7 @@ void Engine::startScene(const std::string& nameOrIndex) {
   std::optional<int> index = resolveScene(nameOrIndex);
   if (!index) throw SceneLoadError("scene \"" + nameOrIndex + "\" is not in the build list");
   auto build = beginBuild(*index);
-  while (!build->done()) build->step();
+  build->finish();
   switchTo(build->take());
 }
 
@@ -158,29 +162,55 @@ void Engine::switchTo(std::unique_ptr<Scene> next) {
 }
 
 void Engine::advanceBackgroundLoads() {
+  // Every load shares one budget per frame, oldest first.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(config_.backgroundLoadBudget));
   for (auto& load : backgroundLoads_) {
     if (load->failed || !load->build) continue;
     try {
-      if (!load->build->done()) load->progress_ = std::min(load->build->step(), 0.9f);
-      if (load->build->done()) {
-        load->progress_ = load->allowSceneActivation ? 1.0f : 0.9f;
-      }
+      SceneBuild& build = *load->build;
+      build.stepDeadline = deadline;
+      // A step starts only when one as long as the last still fits in the budget.
+      Clock::duration last{};
+      auto stepOnce = [&] {
+        const Clock::time_point before = Clock::now();
+        load->progress_ = std::min(build.step(), 0.9f);
+        last = Clock::now() - before;
+      };
+      if (!build.done() && Clock::now() < deadline) stepOnce();
+      if (build.manyStepsPerFrame())
+        while (!build.done() && Clock::now() + last < deadline) stepOnce();
+      if (load->build->done()) load->progress_ = 0.9f;
     } catch (const std::exception& e) {
       log_.error("Scene '" + load->sceneName + "' couldn't be loaded: " + e.what());
       load->failed = true;
+      load->build.reset();
     }
+  }
+  lastBackgroundLoadTime_ = std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Engine::cancelLoadsOf(const Scene* requester, const AsyncLoad* except) {
+  for (auto& load : backgroundLoads_) {
+    if (load.get() == except || load->requester != requester || load->failed || load->done_) continue;
+    log_.info("Background load of scene '" + load->sceneName + "' stopped: the scene that asked for it was replaced");
+    load->failed = true;
+    load->build.reset();
   }
 }
 
 void Engine::applySceneRequests() {
   // A background load that is complete and released replaces the scene; an immediate request wins over it.
   std::unique_ptr<Scene> next;
+  const AsyncLoad* from = nullptr;
   if (pendingLoad_) {
     int index = *pendingLoad_;
     pendingLoad_.reset();
     try {
       auto build = beginBuild(index);
-      while (!build->done()) build->step();
+      build->finish();
       next = build->take();
     } catch (const std::exception& e) {
       log_.error("Scene '" + buildList_.scenes[static_cast<size_t>(index)].name + "' couldn't be loaded: " + e.what());
@@ -193,9 +223,12 @@ void Engine::applySceneRequests() {
       load->done_ = true;
       load->progress_ = 1.0f;
       load->build.reset();
+      from = load.get();
       break;
     }
   }
+  // Loads asked for by the scene being replaced go with it (two requests of one scene switch once).
+  if (next) cancelLoadsOf(scene_.get(), from);
   std::erase_if(backgroundLoads_, [](auto& l) { return l->failed || l->done_; });
   if (next) switchTo(std::move(next));
 }
@@ -539,6 +572,7 @@ void Engine::runFixedStep() {
 void Engine::runFrame(float unscaledDelta) {
   if (!scene_) throw SceneLoadError("no scene is running");
   log_.setFrame(time_.frameCount);
+  collectBrowserFailures();
   // 1. Time.
   float dt = std::clamp(unscaledDelta, 0.0f, time_.maximumDeltaTime);
   time_.unscaledDeltaTime = dt;
@@ -575,6 +609,24 @@ void Engine::runFrame(float unscaledDelta) {
 
 // --- the application ---
 
+struct Engine::BrowserFailures {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, int>> urls;  // address, exit status of the opener
+};
+
+void Engine::collectBrowserFailures() {
+  if (!browserFailures_) return;
+  std::vector<std::pair<std::string, int>> failed;
+  {
+    std::lock_guard lock(browserFailures_->mutex);
+    failed.swap(browserFailures_->urls);
+  }
+  for (const auto& [url, status] : failed) {
+    log_.error("The system browser could not open \"" + url + "\" (xdg-open ended with status " + std::to_string(status) + ")");
+    failedURLs.push_back(url);
+  }
+}
+
 bool Engine::openURL(const std::string& url) {
   openedURLs.push_back(url);
   if (url.empty() || url.front() == '-') {
@@ -590,9 +642,17 @@ bool Engine::openURL(const std::string& url) {
   char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
     log_.error("Could not start the system browser for \"" + url + "\"");
+    failedURLs.push_back(url);
     return false;
   }
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  if (!browserFailures_) browserFailures_ = std::make_shared<BrowserFailures>();
+  std::thread([pid, url, failures = browserFailures_] {
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+      std::lock_guard lock(failures->mutex);
+      failures->urls.emplace_back(url, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+  }).detach();
   return true;
 }
 

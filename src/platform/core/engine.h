@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,13 +24,23 @@ class SceneLoadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A scene being prepared, a step at a time.
+// A scene being prepared, a step at a time. A background load calls step() again and again within the
+// frame's loading budget, so a step should be short (a fraction of a millisecond).
 class SceneBuild {
  public:
   virtual ~SceneBuild() = default;
   virtual float step() = 0;  // does a share of the work; returns progress in [0, 1]; throws SceneLoadError
   virtual bool done() const = 0;
   virtual std::unique_ptr<Scene> take() = 0;
+  // Whether a background load may step it again and again within a frame's budget (each step a short share
+  // of the work); otherwise it gets one step per frame.
+  virtual bool manyStepsPerFrame() const { return false; }
+  // Does the rest of the work at once (immediate loads).
+  virtual void finish() {
+    while (!done()) step();
+  }
+  // When this frame's loading budget runs out: a step that can stop early stops before it.
+  std::chrono::steady_clock::time_point stepDeadline = std::chrono::steady_clock::time_point::max();
 };
 
 // Where scenes come from (the scene-file loader, or a test's own builder).
@@ -39,18 +50,22 @@ class SceneSource {
   virtual std::unique_ptr<SceneBuild> begin(Engine& engine, const BuildScene& entry, int buildIndex) = 0;
 };
 
-// A background load as the game sees it.
+// A background load as the game sees it. Progress is the share of the work done, up to 0.9 while the scene
+// is being prepared and while the switch is held, and 1 once the scene has replaced the current one. A
+// load that fails, or whose requesting scene is replaced first, stops where it was and is never done.
 class AsyncLoad {
  public:
   float progress() const { return progress_; }
   bool isDone() const { return done_; }
   bool allowSceneActivation = true;
+  const std::string& scene() const { return sceneName; }
 
  private:
   friend class Engine;
   std::string sceneName;
   int buildIndex = -1;
   std::unique_ptr<SceneBuild> build;
+  const Scene* requester = nullptr;  // the scene that was running when it was asked for
   float progress_ = 0;
   bool done_ = false;
   bool failed = false;
@@ -78,6 +93,13 @@ struct EngineConfig {
   bool headless = true;
   unsigned seed = 1;
   Screen screen;
+  // The most time background loads may take from one frame, in seconds (a step started before the budget
+  // ran out finishes, so keep steps short).
+  double backgroundLoadBudget = 0.004;
+  // Background loads by the clock (the window): their steps are slices of time and never wait for a worker
+  // thread. Otherwise (headless runs, tests) steps are slices of work and wait for their worker, so that
+  // a run is repeatable frame for frame.
+  bool timedLoads = false;
 };
 
 struct RoutineState {
@@ -117,6 +139,7 @@ class Engine {
   Log& log() { return log_; }
   AssetLibrary& assets() { return assets_; }
   bool headless() const { return config_.headless; }
+  bool timedLoads() const { return config_.timedLoads; }
   float timeScale() const { return time_.timeScale; }
   void setTimeScale(float scale);
 
@@ -131,6 +154,8 @@ class Engine {
   void startScene(const std::string& nameOrIndex);
   void startScene(std::unique_ptr<Scene> scene);
   std::function<void(const Scene&)> onSceneChanged;
+  // Seconds the last frame spent on background loads.
+  double lastBackgroundLoadTime() const { return lastBackgroundLoadTime_; }
 
   // --- the application ---
   void quit() { quitRequested_ = true; }
@@ -138,6 +163,7 @@ class Engine {
   // Hands the address to the system browser as one argument; refused when it starts with "-".
   bool openURL(const std::string& url);
   std::vector<std::string> openedURLs;  // every address asked for, opened or not
+  std::vector<std::string> failedURLs;  // those no browser could be started for (known in a later frame)
 
   // --- the frame ---
   void runFrame(float unscaledDelta);
@@ -166,6 +192,9 @@ class Engine {
   }
 
  private:
+  struct BrowserFailures;  // written by the threads that wait for the browser
+  std::shared_ptr<BrowserFailures> browserFailures_;
+  void collectBrowserFailures();
   struct Invoke {
     Component* owner;
     std::weak_ptr<LifeToken> token;
@@ -192,6 +221,7 @@ class Engine {
   void destroyComponentNow(Component& c);
   void tearDownScene(Scene& scene);
   void switchTo(std::unique_ptr<Scene> next);
+  void cancelLoadsOf(const Scene* requester, const AsyncLoad* except);
   std::unique_ptr<SceneBuild> beginBuild(int index);
   std::optional<int> resolveScene(const std::string& name) const;
 
@@ -211,6 +241,7 @@ class Engine {
 
   std::optional<int> pendingLoad_;
   std::vector<std::shared_ptr<AsyncLoad>> backgroundLoads_;
+  double lastBackgroundLoadTime_ = 0;
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::vector<Invoke> invokes_;

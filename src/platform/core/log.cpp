@@ -12,6 +12,7 @@ std::string_view levelName(LogLevel level) {
     case LogLevel::Info: return "INFO";
     case LogLevel::Warning: return "WARNING";
     case LogLevel::Error: return "ERROR";
+    case LogLevel::Debug: return "DEBUG";
   }
   return "INFO";
 }
@@ -32,6 +33,7 @@ void Log::write(LogLevel level, std::string_view text, const GameObject* context
 
 Log::Sink stdoutSink() {
   return [](const LogLine& line) {
+    if (line.level == LogLevel::Debug) return;
     std::printf("[frame %ld] %.*s: %s\n", line.frame, static_cast<int>(levelName(line.level).size()),
                 levelName(line.level).data(), line.text.c_str());
     std::fflush(stdout);

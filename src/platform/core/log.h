@@ -8,8 +8,10 @@ namespace somnia {
 
 class GameObject;
 
-enum class LogLevel { Info, Warning, Error };
-std::string_view levelName(LogLevel level);  // "INFO", "WARNING", "ERROR"
+// Debug lines are for the log file and for tests: what the game did (a gaze button fired) and what the
+// libraries said (the sound system's start-up notes). The terminal leaves them out.
+enum class LogLevel { Info, Warning, Error, Debug };
+std::string_view levelName(LogLevel level);  // "INFO", "WARNING", "ERROR", "DEBUG"
 
 struct LogLine {
   LogLevel level;
@@ -28,6 +30,7 @@ class Log {
   void info(std::string_view text, const GameObject* context = nullptr) { write(LogLevel::Info, text, context); }
   void warning(std::string_view text, const GameObject* context = nullptr) { write(LogLevel::Warning, text, context); }
   void error(std::string_view text, const GameObject* context = nullptr) { write(LogLevel::Error, text, context); }
+  void debug(std::string_view text, const GameObject* context = nullptr) { write(LogLevel::Debug, text, context); }
   void write(LogLevel level, std::string_view text, const GameObject* context = nullptr);
 
   void setFrame(long frame) { frame_ = frame; }
@@ -38,7 +41,7 @@ class Log {
   long frame_ = 0;
 };
 
-// Prints "[frame N] LEVEL: text" to standard output.
+// Prints "[frame N] LEVEL: text" to standard output, leaving out debug lines.
 Log::Sink stdoutSink();
 
 // Keeps every line, for tests.

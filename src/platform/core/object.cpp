@@ -60,16 +60,24 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(const Vec3& p) {
   if (auto* par = parent())
-    localPosition_ = par->inverseTransformPoint(p);
+    assign(localPosition_, par->inverseTransformPoint(p));
   else
-    localPosition_ = p;
+    assign(localPosition_, p);
 }
 
 void Transform::setRotation(const Quat& q) {
   if (auto* p = parent())
-    localRotation_ = glm::normalize(glm::inverse(p->rotation()) * q);
+    assign(localRotation_, glm::normalize(glm::inverse(p->rotation()) * q));
   else
-    localRotation_ = glm::normalize(q);
+    assign(localRotation_, glm::normalize(q));
+}
+
+void Transform::noteMoved() {
+  Scene& scene = owner_.scene();
+  if (!scene.live()) return;  // a scene being built is synced whole when it starts
+  moved_ = true;
+  movedSlot_ = static_cast<std::uint32_t>(scene.moved_.size());
+  scene.moved_.push_back(&owner_);
 }
 
 Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
@@ -84,7 +92,7 @@ void Transform::rotate(const Vec3& eulerDegrees, bool worldSpace) {
   if (worldSpace)
     setRotation(r * rotation());
   else
-    localRotation_ = glm::normalize(localRotation_ * r);
+    assign(localRotation_, glm::normalize(localRotation_ * r));
 }
 
 void Transform::lookAt(const Vec3& worldPoint, const Vec3& worldUp) {
@@ -113,6 +121,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
     Vec3 ps = newParent ? newParent->lossyScale() : Vec3(1);
     localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
   }
+  changed();  // the same world pose may now follow another rigid body
   if (scene.live()) scene.engine()->objectActivityChanged(owner_);
 }
 
@@ -124,6 +133,7 @@ GameObject::~GameObject() {
   // Children and components go first, while this object is still whole.
   children_.clear();
   components_.clear();
+  if (transform_.moved()) scene_->forgetMoved(*this);
 }
 
 Engine& GameObject::engine() const {
@@ -133,7 +143,9 @@ Engine& GameObject::engine() const {
 
 void GameObject::setLayer(int layer) {
   if (layer < 0 || layer > 31) throw EngineFailure("layer " + std::to_string(layer) + " is outside 0..31");
+  if (layer_ == layer) return;
   layer_ = layer;
+  transform_.changed();
 }
 
 std::string GameObject::path() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,11 +31,11 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalPosition(const Vec3& p) { assign(localPosition_, p); }
+  void setLocalRotation(const Quat& q) { assign(localRotation_, glm::normalize(q)); }
+  void setLocalScale(const Vec3& s) { assign(localScale_, s); }
   Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-  void setLocalEulerAngles(const Vec3& e) { localRotation_ = quatFromEuler(e); }
+  void setLocalEulerAngles(const Vec3& e) { assign(localRotation_, quatFromEuler(e)); }
 
   Vec3 position() const;
   Quat rotation() const;
@@ -63,8 +64,26 @@ class Transform {
   // Moves this object under `parent` (nullptr: to the scene root). With keepWorld the world pose stays.
   void setParent(Transform* parent, bool keepWorld = true);
 
+  // In the scene's list of moved objects (see Scene::movedObjects).
+  bool moved() const { return moved_; }
+  // Puts the object on that list: its transform, its layer or its place in the hierarchy changed.
+  void changed() {
+    if (!moved_) noteMoved();
+  }
+
  private:
+  friend class Scene;
+  template <class T>
+  void assign(T& member, const T& value) {
+    if (member == value) return;
+    member = value;
+    changed();
+  }
+  void noteMoved();
+
   GameObject& owner_;
+  bool moved_ = false;
+  std::uint32_t movedSlot_ = 0;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};

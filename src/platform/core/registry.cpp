@@ -14,10 +14,6 @@ const ComponentType* ComponentRegistry::find(std::string_view name) const {
   return it == types_.end() ? nullptr : it->second.get();
 }
 
-bool detail::alreadyRegistered(const ComponentType* existing, std::type_index cppType) {
-  return existing && existing->cppType == cppType;
-}
-
 const ComponentType& ComponentRegistry::add(ComponentType type) {
   auto& slot = types_[type.name];
   if (slot) throw std::logic_error("component type registered twice: " + type.name);

@@ -197,13 +197,12 @@ unsigned hooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::onGUI), void (Component::*)()>) h |= kHookGUI;
   return h;
 }
-bool alreadyRegistered(const ComponentType* existing, std::type_index cppType);
 }  // namespace detail
 
 template <class T, class Describe>
 const ComponentType& ComponentRegistry::addDescribed(const char* name, std::function<std::unique_ptr<T>()> make,
                                                      Describe describe) {
-  if (const ComponentType* existing = find(name); detail::alreadyRegistered(existing, typeid(T))) return *existing;
+  if (const ComponentType* existing = find(name); existing && existing->cppType == typeid(T)) return *existing;
   ComponentType type;
   type.name = name;
   type.cppType = typeid(T);

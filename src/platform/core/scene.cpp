@@ -6,7 +6,24 @@
 
 namespace somnia {
 
-Scene::~Scene() { roots_.clear(); }
+Scene::~Scene() {
+  clearMoved();
+  roots_.clear();
+}
+
+void Scene::clearMoved() {
+  for (GameObject* o : moved_) o->transform_.moved_ = false;
+  moved_.clear();
+}
+
+void Scene::forgetMoved(GameObject& o) {
+  const std::uint32_t slot = o.transform_.movedSlot_;
+  GameObject* last = moved_.back();
+  moved_[slot] = last;
+  last->transform_.movedSlot_ = slot;
+  moved_.pop_back();
+  o.transform_.moved_ = false;
+}
 
 GameObject& Scene::createObject(std::string name, GameObject* parent) {
   if (parent) return parent->createChild(std::move(name));

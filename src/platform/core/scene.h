@@ -40,6 +40,12 @@ class Scene {
   unsigned long structureVersion() const { return structureVersion_; }
   void structureChanged() { ++structureVersion_; }
 
+  // Objects of the running scene whose transform, layer or parent changed since the list was last cleared,
+  // each once. The descendants of a listed object moved with it but are listed only
+  // when they changed themselves. The physics module reads and clears it at each sync.
+  const std::vector<GameObject*>& movedObjects() const { return moved_; }
+  void clearMoved();
+
  private:
   friend class Engine;
   friend class GameObject;
@@ -50,12 +56,14 @@ class Scene {
   }
   std::unique_ptr<GameObject> detachRoot(GameObject& o);
   void adoptRoot(std::unique_ptr<GameObject> o, size_t index);
+  void forgetMoved(GameObject& o);
 
   std::string name_;
   int buildIndex_;
   Engine* engine_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> roots_;
   unsigned long structureVersion_ = 0;
+  std::vector<GameObject*> moved_;
 };
 
 template <class T>

@@ -52,6 +52,10 @@ class SceneNode {
   const std::vector<SceneNode>& keys() const { return keys_; }
 
   void push(SceneNode item) { items_.push_back(std::move(item)); }
+  void reserve(std::size_t n) {
+    items_.reserve(n);
+    if (kind_ == Kind::Map) keys_.reserve(n);
+  }
   void insert(SceneNode key, SceneNode value) { keys_.push_back(std::move(key)); items_.push_back(std::move(value)); }
 
   static const SceneNode& undefined() {

@@ -2,6 +2,7 @@
 // Meshes: vertex arrays and triangle lists (one list per sub-mesh), with bounds worked out on demand.
 // Built-in primitives, glTF models and meshes made at run time all use this class; every change bumps
 // `version()`, so a drawer knows when to upload again.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,10 +74,18 @@ class Mesh {
   std::vector<std::shared_ptr<Material>> suggestedMaterials;
 
   unsigned long version() const { return version_; }
+  // Counts edits of every mesh (and swaps of a filter's mesh), so that users of many meshes can tell
+  // cheaply whether any of theirs may have changed.
+  static unsigned long editCount() { return edits_.load(std::memory_order_relaxed); }
+  static void noteEdit() { edits_.fetch_add(1, std::memory_order_relaxed); }
 
  private:
   void checkIndices(const std::vector<int>& indices) const;
-  void changed() { ++version_; }
+  void changed() {
+    ++version_;
+    noteEdit();
+  }
+  static inline std::atomic<unsigned long> edits_{0};
 
   std::string name_;
   std::vector<Vec3> vertices_;

@@ -71,13 +71,14 @@ Mesh& MeshFilter::mesh() {
 void MeshFilter::setMesh(std::shared_ptr<Mesh> mesh) {
   own_ = mesh;
   mesh_ = {std::move(mesh), {}, {}};
+  Mesh::noteEdit();
 }
 
 void MeshFilter::setSharedMesh(std::shared_ptr<Mesh> mesh) {
   own_.reset();
   mesh_ = {std::move(mesh), {}, {}};
+  Mesh::noteEdit();
 }
-
 
 MeshFilter* MeshRenderer::filter() const {
   if (!filter_) filter_ = gameObject().getComponent<MeshFilter>();
@@ -100,6 +101,5 @@ Bounds MeshRenderer::localBounds() const {
   MeshFilter* f = filter();
   return f && f->sharedMesh() ? f->sharedMesh()->bounds() : Bounds{};
 }
-
 
 }  // namespace somnia

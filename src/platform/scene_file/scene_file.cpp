@@ -1,11 +1,19 @@
 #include "platform/scene_file/scene_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/core/registry.h"
+#include "platform/scene_file/compiled_tree.h"
+#include "platform/scene_file/loader_thread.h"
+#include "platform/scene_file/yaml_parser.h"
 #include "platform/scene_file/yaml_tree.h"
 
 namespace somnia {
@@ -22,20 +30,14 @@ const std::set<std::string> kOverrideKeys = {"path", "name", "tag", "layer", "ac
                                              "scale", "components"};
 
 std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw SceneLoadError("cannot read " + path.string());
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string nodeKindName(const YAML::Node& node) {
-  switch (node.Type()) {
-    case YAML::NodeType::Scalar: return "\"" + node.Scalar() + "\"";
-    case YAML::NodeType::Sequence: return "a list";
-    case YAML::NodeType::Map: return "a map";
-    default: return "nothing";
-  }
+  const std::streamoff size = in.tellg();
+  std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  in.seekg(0);
+  if (!text.empty() && !in.read(text.data(), static_cast<std::streamsize>(text.size())))
+    throw SceneLoadError("cannot read " + path.string());
+  return text;
 }
 
 std::string keyList(const std::set<std::string>& keys) {
@@ -47,56 +49,110 @@ std::string keyList(const std::set<std::string>& keys) {
 // Where ids of one file (or one prefab instance) live.
 struct Scope {
   std::string file;
-  std::map<std::string, GameObject*> ids;
+  std::map<std::string, GameObject*, std::less<>> ids;
 };
 
+// A component's entry in the file, to be assigned once every object exists. The node lives in the reader's
+// parsed trees until the build ends.
 struct PendingFields {
   Component* component;
-  YAML::Node node;
+  const SceneNode* node;
   std::shared_ptr<Scope> scope;
   std::string path;
 };
 
 class SceneReader : public FieldContext {
  public:
-  SceneReader(AssetLibrary& assets, std::string file, std::string sceneName, int buildIndex)
-      : assets_(assets), file_(std::move(file)), scene_(std::make_unique<Scene>(std::move(sceneName), buildIndex)) {}
+  SceneReader(AssetLibrary& assets, std::string file, std::string sceneName, int buildIndex,
+              std::filesystem::path compiled = {})
+      : assets_(assets), file_(std::move(file)), scene_(std::make_unique<Scene>(std::move(sceneName), buildIndex)),
+        compiled_(std::move(compiled)) {}
 
   void parseText(const std::string& text) { root_ = parse(text, file_); }
   // A scene file given by an absolute path (a designer's file outside the content folder) is read as it is.
   void parseFile() {
     bool absolute = std::filesystem::path(file_).is_absolute();
-    root_ = parse(absolute ? readFile(file_) : readFileChecked(file_), file_);
+    root_ = absolute ? parseYamlText(readFile(file_), file_) : parse(readFileChecked(file_), file_);
   }
 
-  // Any stray yaml-cpp failure (an odd key type, say) still becomes an error naming the file.
-  template <class F>
-  void guarded(F&& f) {
-    try {
-      f();
-    } catch (const YAML::Exception& e) {
-      throw SceneFileError(file_, e.mark.line + 1, e.mark.column + 1, "", e.msg);
+  void create() { createAll(); }
+  void assign() { assignAll(); }
+
+  // The same a piece at a time: begin, then one root object (with everything below it) or one component's
+  // fields per call, until none is left.
+  void beginCreate() { checkRoot(); }
+  bool createNext() {
+    if (!objects_ || nextRoot_ >= objects_->size()) return false;
+    createRoot(nextRoot_);
+    ++nextRoot_;
+    return true;
+  }
+  bool assignNext() {
+    if (nextPending_ >= pending_.size()) {
+      pending_.clear();
+      nextPending_ = 0;
+      return false;
+    }
+    assignFields(pending_[nextPending_]);
+    ++nextPending_;
+    return true;
+  }
+  // Hands over the parsed trees (once every field is assigned), so that they can be freed elsewhere.
+  std::pair<SceneNode, std::map<std::string, SceneNode, std::less<>>> releaseTrees() {
+    objects_ = nullptr;
+    return {std::move(root_), std::move(prefabs_)};
+  }
+  std::size_t rootCount() const { return objects_ ? objects_->size() : 0; }
+  std::size_t rootsCreated() const { return nextRoot_; }
+  std::size_t fieldSetCount() const { return pending_.size(); }
+  std::size_t fieldSetsAssigned() const { return nextPending_; }
+
+  // Reads and parses every prefab the scene names, and those they name, into the cache; a prefab that
+  // cannot be read is left for the object that uses it to report. Safe on a worker thread before the
+  // scene is built.
+  void preparePrefabs() {
+    std::vector<const SceneNode*> open{&root_};
+    std::set<std::string, std::less<>> seen;
+    while (!open.empty() && seen.size() <= 10000) {
+      const SceneNode& node = *open.back();
+      open.pop_back();
+      for (std::size_t i = 0; i < node.items().size(); ++i) {
+        const SceneNode& item = node.items()[i];
+        if (node.isMap() && node.keys()[i].text() == "prefab" && item.isScalar()) {
+          const std::string& file = item.text();
+          if (!seen.insert(file).second || prefabs_.count(file)) continue;
+          try {
+            const SceneNode& proot = prefabs_[file] = parse(readFileChecked(file), file);
+            open.push_back(&proot);
+          } catch (const std::exception&) {
+            prefabs_.erase(file);
+          }
+        } else if (item.isMap() || item.isSequence()) {
+          open.push_back(&item);
+        }
+      }
     }
   }
-
-  void create() { guarded([&] { createAll(); }); }
-  void assign() { guarded([&] { assignAll(); }); }
 
  private:
+  void checkRoot() {
+    if (!root_.isMap()) fail(file_, root_, "", "a scene file is a map with an \"objects\" list");
+    for (const SceneNode& key : root_.keys())
+      if (key.text() != "objects" && key.text() != "scene") fail(file_, key, key.text(), "unknown key (expected objects, scene)");
+    const SceneNode& objects = root_["objects"];
+    if (!objects.isDefined()) return;
+    if (!objects.isSequence()) fail(file_, objects, "objects", "expected a list of objects, got " + nodeKindName(objects));
+    objects_ = &objects;
+    sceneScope_ = std::make_shared<Scope>();
+    sceneScope_->file = file_;
+  }
+
+  void createRoot(std::size_t i) { createObject((*objects_)[i], nullptr, sceneScope_, "objects[" + std::to_string(i) + "]"); }
+
   void createAll() {
-    if (!root_.IsMap()) fail(file_, root_, "", "a scene file is a map with an \"objects\" list");
-    for (auto it = root_.begin(); it != root_.end(); ++it) {
-      std::string key = it->first.Scalar();
-      if (key != "objects" && key != "scene") fail(file_, it->first, key, "unknown key (expected objects, scene)");
-    }
-    YAML::Node objects = root_["objects"];
-    if (!objects) return;
-    if (!objects.IsSequence()) fail(file_, objects, "objects", "expected a list of objects, got " + nodeKindName(objects));
-    auto scope = std::make_shared<Scope>();
-    scope->file = file_;
-    sceneScope_ = scope;
-    for (size_t i = 0; i < objects.size(); ++i)
-      createObject(objects[i], nullptr, scope, "objects[" + std::to_string(i) + "]");
+    checkRoot();
+    for (std::size_t i = 0; i < rootCount(); ++i) createRoot(i);
+    nextRoot_ = rootCount();
   }
 
   void assignAll() {
@@ -146,21 +202,23 @@ class SceneReader : public FieldContext {
     return readFile(full);
   }
 
-  YAML::Node parse(const std::string& text, const std::string& file) {
-    try {
-      return YAML::Load(text);
-    } catch (const YAML::ParserException& e) {
-      throw SceneFileError(file, e.mark.line + 1, e.mark.column + 1, "", e.msg);
-    } catch (const YAML::Exception& e) {
-      throw SceneFileError(file, 1, 1, "", e.what());
+  // The compiled tree of the file when it was made from this text, else the text parsed.
+  SceneNode parse(const std::string& text, const std::string& file) const {
+    if (!compiled_.empty()) {
+      std::error_code error;
+      const std::filesystem::path tree = compiledTreePath(compiled_, file);
+      if (std::filesystem::is_regular_file(tree, error)) {
+        try {
+          if (auto root = readCompiledTree(readFile(tree), text)) return std::move(*root);
+        } catch (const SceneLoadError&) {
+        }
+      }
     }
+    return parseYamlText(text, file);
   }
 
-  [[noreturn]] static void fail(const std::string& file, const YAML::Node& node, const std::string& path, const std::string& what) {
-    fail(file, node.IsDefined() ? node.Mark() : YAML::Mark::null_mark(), path, what);
-  }
-  [[noreturn]] static void fail(const std::string& file, const YAML::Mark& m, const std::string& path, const std::string& what) {
-    throw SceneFileError(file, std::max(1, m.line + 1), std::max(1, m.column + 1), path, what);
+  [[noreturn]] static void fail(const std::string& file, const SceneNode& node, const std::string& path, const std::string& what) {
+    fail(file, node.mark(), path, what);
   }
   [[noreturn]] static void fail(const std::string& file, SourceMark m, const std::string& path, const std::string& what) {
     throw SceneFileError(file, std::max(1, m.line), std::max(1, m.column), path, what);
@@ -175,12 +233,12 @@ class SceneReader : public FieldContext {
     }
   }
 
-  void applyObjectProperties(GameObject& o, const YAML::Node& node, const std::string& file, const std::string& path) {
+  void applyObjectProperties(GameObject& o, const SceneNode& node, const std::string& file, const std::string& path) {
     FieldContext& ctx = *this;
     auto each = [&](const char* key, auto&& apply) {
-      if (YAML::Node n = node[key]) withFieldErrors(file, path + "." + key, [&] { apply(toSceneNode(n)); });
+      if (const SceneNode& n = node[key]; n.isDefined()) withFieldErrors(file, path + "." + key, [&] { apply(n); });
     };
-    each("name", [&](const SceneNode& n) { std::string s; readField(n, s, ctx); o.setName(s); });
+    each("name", [&](const SceneNode& n) { std::string s; readField(n, s, ctx); o.setName(std::move(s)); });
     each("tag", [&](const SceneNode& n) { std::string s; readField(n, s, ctx); o.setTag(s.empty() ? "Untagged" : s); });
     each("layer", [&](const SceneNode& n) {
       int layer = 0;
@@ -194,11 +252,9 @@ class SceneReader : public FieldContext {
     each("scale", [&](const SceneNode& n) { Vec3 v; readField(n, v, ctx); o.transform().setLocalScale(v); });
   }
 
-  void checkKeys(const std::string& file, const YAML::Node& node, const std::set<std::string>& allowed, const std::string& path) {
-    for (auto it = node.begin(); it != node.end(); ++it) {
-      std::string key = it->first.Scalar();
-      if (!allowed.count(key)) fail(file, it->first, path + "." + key, "unknown key (expected one of " + keyList(allowed) + ")");
-    }
+  void checkKeys(const std::string& file, const SceneNode& node, const std::set<std::string>& allowed, const std::string& path) {
+    for (const SceneNode& key : node.keys())
+      if (!allowed.count(key.text())) fail(file, key, path + "." + key.text(), "unknown key (expected one of " + keyList(allowed) + ")");
   }
 
   GameObject& newObject(GameObject* parent, std::string name) {
@@ -206,55 +262,48 @@ class SceneReader : public FieldContext {
     return scene_->createObject(std::move(name));
   }
 
-  void createObject(const YAML::Node& node, GameObject* parent, const std::shared_ptr<Scope>& scope, const std::string& path) {
+  void createObject(const SceneNode& node, GameObject* parent, const std::shared_ptr<Scope>& scope, const std::string& path) {
     const std::string& file = scope->file;
-    // Aliases can make a node its own descendant, or multiply objects without end.
-    for (const YAML::Node& open : openObjects_)
-      if (open.is(node)) fail(file, node, path, "this object contains itself (through a YAML alias)");
     if (++objectCount_ > kMaxObjects)
       fail(file, node, path, "the scene has more than " + std::to_string(kMaxObjects) + " objects");
-    openObjects_.push_back(node);
-    struct Pop {
-      std::vector<YAML::Node>& list;
-      ~Pop() { list.pop_back(); }
-    } pop{openObjects_};
-    if (!node.IsMap()) fail(file, node, path, "expected an object (a map), got " + nodeKindName(node));
+    if (!node.isMap()) fail(file, node, path, "expected an object (a map), got " + nodeKindName(node));
     checkKeys(file, node, kObjectKeys, path);
     GameObject* o = nullptr;
-    if (node["prefab"]) {
+    if (node["prefab"].isDefined()) {
       o = &instantiatePrefab(node, parent, scope, path);
     } else {
-      if (node["overrides"]) fail(file, node["overrides"], path + ".overrides", "overrides belong to a prefab instance");
+      if (const SceneNode& overrides = node["overrides"]; overrides.isDefined())
+        fail(file, overrides, path + ".overrides", "overrides belong to a prefab instance");
       o = &newObject(parent, "GameObject");
       addComponents(*o, node["components"], scope, path + ".components");
     }
     applyObjectProperties(*o, node, file, path);
-    if (node["id"]) {
-      std::string id = node["id"].IsScalar() ? node["id"].Scalar() : std::string();
-      if (id.empty()) fail(file, node["id"], path + ".id", "expected an id (text)");
-      if (!scope->ids.emplace(id, o).second) fail(file, node["id"], path + ".id", "the id \"" + id + "\" is used twice");
+    if (const SceneNode& idNode = node["id"]; idNode.isDefined()) {
+      std::string id = idNode.isScalar() ? idNode.text() : std::string();
+      if (id.empty()) fail(file, idNode, path + ".id", "expected an id (text)");
+      if (!scope->ids.emplace(id, o).second) fail(file, idNode, path + ".id", "the id \"" + id + "\" is used twice");
     }
-    if (YAML::Node children = node["children"]) {
-      if (!children.IsSequence()) fail(file, children, path + ".children", "expected a list of objects, got " + nodeKindName(children));
+    if (const SceneNode& children = node["children"]; children.isDefined()) {
+      if (!children.isSequence()) fail(file, children, path + ".children", "expected a list of objects, got " + nodeKindName(children));
       for (size_t i = 0; i < children.size(); ++i)
         createObject(children[i], o, scope, path + ".children[" + std::to_string(i) + "]");
     }
   }
 
-  void addComponents(GameObject& o, const YAML::Node& list, const std::shared_ptr<Scope>& scope, const std::string& path) {
-    if (!list) return;
+  void addComponents(GameObject& o, const SceneNode& list, const std::shared_ptr<Scope>& scope, const std::string& path) {
+    if (!list.isDefined()) return;
     const std::string& file = scope->file;
-    if (!list.IsSequence()) fail(file, list, path, "expected a list of components, got " + nodeKindName(list));
+    if (!list.isSequence()) fail(file, list, path, "expected a list of components, got " + nodeKindName(list));
     for (size_t i = 0; i < list.size(); ++i) {
       std::string cpath = path + "[" + std::to_string(i) + "]";
-      const YAML::Node& c = list[i];
-      if (!c.IsMap() || !c["type"] || !c["type"].IsScalar())
-        fail(file, c, cpath, "a component is a map with a \"type\"");
-      std::string typeName = c["type"].Scalar();
+      const SceneNode& c = list[i];
+      const SceneNode& typeNode = c["type"];
+      if (!c.isMap() || !typeNode.isScalar()) fail(file, c, cpath, "a component is a map with a \"type\"");
+      const std::string& typeName = typeNode.text();
       const ComponentType* type = ComponentRegistry::instance().find(typeName);
-      if (!type) fail(file, c["type"], cpath + ".type", "unknown component type \"" + typeName + "\"");
+      if (!type) fail(file, typeNode, cpath + ".type", "unknown component type \"" + typeName + "\"");
       Component& comp = o.attach(type->create(), *type);
-      pending_.push_back({&comp, c, scope, cpath});
+      pending_.push_back({&comp, &c, scope, std::move(cpath)});
     }
   }
 
@@ -263,14 +312,16 @@ class SceneReader : public FieldContext {
     const std::string& file = p.scope->file;
     const ComponentType& type = p.component->type();
     std::vector<std::string> given;  // the fields this entry set
-    for (auto it = p.node.begin(); it != p.node.end(); ++it) {
-      std::string key = it->first.Scalar();
-      std::string fpath = p.path + "." + key;
+    const SceneNode& node = *p.node;
+    for (std::size_t i = 0; i < node.keys().size(); ++i) {
+      const SceneNode& keyNode = node.keys()[i];
+      const SceneNode& value = node.items()[i];
+      const std::string& key = keyNode.text();
       if (key == "type" || key == "index") continue;
       if (key == "enabled") {
-        withFieldErrors(file, fpath, [&] {
+        withFieldErrors(file, p.path + "." + key, [&] {
           bool b = true;
-          readField(toSceneNode(it->second), b, *this);
+          readField(value, b, *this);
           p.component->setEnabled(b);
         });
         continue;
@@ -279,88 +330,91 @@ class SceneReader : public FieldContext {
       if (!field) {
         std::string known;
         for (auto& f : type.fields) known += (known.empty() ? "" : ", ") + f.name;
-        fail(file, it->first, fpath, "unknown parameter of " + type.name + (known.empty() ? " (it has none)" : " (it has " + known + ")"));
+        fail(file, keyNode, p.path + "." + key,
+             "unknown parameter of " + type.name + (known.empty() ? " (it has none)" : " (it has " + known + ")"));
       }
-      withFieldErrors(file, fpath, [&] { field->load(*p.component, toSceneNode(it->second), *this); });
-      given.push_back(key);
+      try {
+        field->load(*p.component, value, *this);
+      } catch (const FieldError& e) {
+        fail(file, e.mark, p.path + "." + key, e.what());
+      }
+      if (type.afterLoad) given.push_back(key);
     }
     if (type.afterLoad && !given.empty()) type.afterLoad(*p.component, given);
   }
 
-  struct PrefabFile {
-    YAML::Node root;
-  };
-
-  GameObject& instantiatePrefab(const YAML::Node& node, GameObject* parent, const std::shared_ptr<Scope>& outer, const std::string& path) {
+  GameObject& instantiatePrefab(const SceneNode& node, GameObject* parent, const std::shared_ptr<Scope>& outer, const std::string& path) {
     const std::string& file = outer->file;
-    if (!node["prefab"].IsScalar()) fail(file, node["prefab"], path + ".prefab", "expected a prefab file path");
-    if (node["components"]) fail(file, node["components"], path + ".components", "a prefab instance changes components through overrides");
-    std::string prefabFile = node["prefab"].Scalar();
+    const SceneNode& prefabNode = node["prefab"];
+    if (!prefabNode.isScalar()) fail(file, prefabNode, path + ".prefab", "expected a prefab file path");
+    if (const SceneNode& comps = node["components"]; comps.isDefined())
+      fail(file, comps, path + ".components", "a prefab instance changes components through overrides");
+    const std::string& prefabFile = prefabNode.text();
     if (std::find(prefabStack_.begin(), prefabStack_.end(), prefabFile) != prefabStack_.end()) {
       std::string chain;
       for (auto& f : prefabStack_) chain += f + " -> ";
-      fail(file, node["prefab"], path + ".prefab", "prefab cycle: " + chain + prefabFile);
+      fail(file, prefabNode, path + ".prefab", "prefab cycle: " + chain + prefabFile);
     }
-    YAML::Node proot;
     auto cached = prefabs_.find(prefabFile);
-    if (cached != prefabs_.end()) {
-      proot = cached->second;
-    } else {
+    if (cached == prefabs_.end()) {
       std::string text;
       try {
         text = readFileChecked(prefabFile);
       } catch (const SceneLoadError& e) {
-        fail(file, node["prefab"], path + ".prefab", std::string("missing prefab: ") + e.what());
+        fail(file, prefabNode, path + ".prefab", std::string("missing prefab: ") + e.what());
       }
-      proot = parse(text, prefabFile);
-      prefabs_[prefabFile] = proot;
+      cached = prefabs_.emplace(prefabFile, parse(text, prefabFile)).first;
     }
-    if (!proot.IsMap() || !proot["object"] || !proot["object"].IsMap())
-      fail(prefabFile, proot, "", "a prefab file is a map with one \"object\"");
-    for (auto it = proot.begin(); it != proot.end(); ++it)
-      if (it->first.Scalar() != "object") fail(prefabFile, it->first, it->first.Scalar(), "unknown key (expected object)");
+    const SceneNode& proot = cached->second;
+    if (!proot.isMap() || !proot["object"].isMap()) fail(prefabFile, proot, "", "a prefab file is a map with one \"object\"");
+    for (const SceneNode& key : proot.keys())
+      if (key.text() != "object") fail(prefabFile, key, key.text(), "unknown key (expected object)");
     auto inner = std::make_shared<Scope>();
     inner->file = prefabFile;
     prefabStack_.push_back(prefabFile);
     createObject(proot["object"], parent, inner, "object");
     prefabStack_.pop_back();
     GameObject& instance = parent ? *parent->children().back() : *scene_->roots().back();
-    if (YAML::Node overrides = node["overrides"]) applyOverrides(instance, overrides, outer, path + ".overrides");
+    if (const SceneNode& overrides = node["overrides"]; overrides.isDefined())
+      applyOverrides(instance, overrides, outer, path + ".overrides");
     return instance;
   }
 
-  void applyOverrides(GameObject& instance, const YAML::Node& overrides, const std::shared_ptr<Scope>& scope, const std::string& path) {
+  void applyOverrides(GameObject& instance, const SceneNode& overrides, const std::shared_ptr<Scope>& scope, const std::string& path) {
     const std::string& file = scope->file;
-    if (!overrides.IsSequence()) fail(file, overrides, path, "expected a list of overrides, got " + nodeKindName(overrides));
+    if (!overrides.isSequence()) fail(file, overrides, path, "expected a list of overrides, got " + nodeKindName(overrides));
     for (size_t i = 0; i < overrides.size(); ++i) {
       std::string opath = path + "[" + std::to_string(i) + "]";
-      const YAML::Node& o = overrides[i];
-      if (!o.IsMap()) fail(file, o, opath, "expected an override (a map with a path)");
+      const SceneNode& o = overrides[i];
+      if (!o.isMap()) fail(file, o, opath, "expected an override (a map with a path)");
       checkKeys(file, o, kOverrideKeys, opath);
-      std::string target = o["path"] ? (o["path"].IsScalar() ? o["path"].Scalar() : std::string("\x01")) : std::string();
+      const SceneNode& pathNode = o["path"];
+      std::string target = pathNode.isDefined() ? (pathNode.isScalar() ? pathNode.text() : std::string("\x01")) : std::string();
       GameObject* object = target.empty() ? &instance : findBelow(instance, target);
-      if (!object) fail(file, o["path"], opath + ".path", "no object \"" + target + "\" in the prefab");
+      if (!object) fail(file, pathNode, opath + ".path", "no object \"" + target + "\" in the prefab");
       applyObjectProperties(*object, o, file, opath);
-      if (YAML::Node comps = o["components"]) {
-        if (!comps.IsSequence()) fail(file, comps, opath + ".components", "expected a list of component overrides");
+      if (const SceneNode& comps = o["components"]; comps.isDefined()) {
+        if (!comps.isSequence()) fail(file, comps, opath + ".components", "expected a list of component overrides");
         for (size_t j = 0; j < comps.size(); ++j) {
           std::string cpath = opath + ".components[" + std::to_string(j) + "]";
-          const YAML::Node& c = comps[j];
-          if (!c.IsMap() || !c["type"] || !c["type"].IsScalar()) fail(file, c, cpath, "a component override is a map with a \"type\"");
-          std::string typeName = c["type"].Scalar();
+          const SceneNode& c = comps[j];
+          const SceneNode& typeNode = c["type"];
+          if (!c.isMap() || !typeNode.isScalar()) fail(file, c, cpath, "a component override is a map with a \"type\"");
+          const std::string& typeName = typeNode.text();
           int index = 0;
-          if (c["index"]) withFieldErrors(file, cpath + ".index", [&] { readField(toSceneNode(c["index"]), index, *this); });
+          if (const SceneNode& indexNode = c["index"]; indexNode.isDefined())
+            withFieldErrors(file, cpath + ".index", [&] { readField(indexNode, index, *this); });
           Component* match = nullptr;
           int seen = 0;
           for (auto& comp : object->components())
             if (comp->typeName() == typeName && seen++ == index) { match = comp.get(); break; }
           if (!match) {
-            if (!ComponentRegistry::instance().find(typeName)) fail(file, c["type"], cpath + ".type", "unknown component type \"" + typeName + "\"");
             // A type the prefab lacks is added to the instance.
             const ComponentType* type = ComponentRegistry::instance().find(typeName);
+            if (!type) fail(file, typeNode, cpath + ".type", "unknown component type \"" + typeName + "\"");
             match = &object->attach(type->create(), *type);
           }
-          pending_.push_back({match, c, scope, cpath});
+          pending_.push_back({match, &c, scope, std::move(cpath)});
         }
       }
     }
@@ -387,40 +441,164 @@ class SceneReader : public FieldContext {
   AssetLibrary& assets_;
   std::string file_;
   std::unique_ptr<Scene> scene_;
-  YAML::Node root_;
+  SceneNode root_;
+  const SceneNode* objects_ = nullptr;
   std::shared_ptr<Scope> sceneScope_;
   Scope* currentScope_ = nullptr;
   std::vector<PendingFields> pending_;
   std::vector<std::string> prefabStack_;
-  std::map<std::string, YAML::Node> prefabs_;
+  std::map<std::string, SceneNode, std::less<>> prefabs_;  // map nodes stay put, so pending entries may point into them
   static constexpr size_t kMaxObjects = 200000;
-  std::vector<YAML::Node> openObjects_;
   size_t objectCount_ = 0;
+  std::size_t nextRoot_ = 0;
+  std::size_t nextPending_ = 0;
+  std::filesystem::path compiled_;
 };
 
+// A scene file's build: the text and its prefabs are read and parsed on the loader thread, then objects are
+// made a root object at a time and fields assigned a component at a time, in steps on the main thread:
+// slices of 0.25 ms for timed loads, else fixed counts (and the first step after the start waits for the
+// worker), so that headless runs repeat exactly.
+// Progress is the share of each stage done, the stages weighted by what they cost on a large scene.
 class FileSceneBuild : public SceneBuild {
  public:
-  FileSceneBuild(AssetLibrary& assets, const BuildScene& entry, int index) : reader_(assets, entry.file, entry.name, index) {}
+  FileSceneBuild(AssetLibrary& assets, const BuildScene& entry, int index, bool timed, const std::filesystem::path& compiled,
+                 std::shared_ptr<LoaderThread> thread)
+      : reader_(assets, entry.file, entry.name, index, compiled), timed_(timed), thread_(std::move(thread)) {}
+  ~FileSceneBuild() override { waitForJob(); }  // the job works on this build
+
   float step() override {
-    switch (stage_++) {
-      case 0: reader_.parseFile(); return 0.3f;
-      case 1: reader_.create(); return 0.6f;
-      case 2: reader_.assign(); return 0.9f;
-      default: return 0.9f;
+    const Clock::time_point until = std::min(Clock::now() + kSlice, stepDeadline);
+    switch (stage_) {
+      case Stage::Start:
+        startJob([this] {
+          reader_.parseFile();
+          reader_.preparePrefabs();
+        });
+        stage_ = Stage::Parsing;
+        break;
+      case Stage::Parsing:
+        if (timed_ && !jobDone()) break;
+        waitForJob();
+        if (failure_) std::rethrow_exception(failure_);
+        reader_.beginCreate();
+        stage_ = Stage::Creating;
+        break;
+      case Stage::Creating:
+        for (int n = 0; timed_ ? n == 0 || fits(until) : n < kRootsPerStep; ++n)
+          if (!timedUnit([&] { return reader_.createNext(); })) {
+            stage_ = Stage::Assigning;
+            assignTotal_ = reader_.fieldSetCount();
+            break;
+          }
+        break;
+      case Stage::Assigning:
+        for (int n = 0; timed_ ? n == 0 || fits(until) : n < kFieldSetsPerStep; ++n) {
+          if (!timedUnit([&] { return reader_.assignNext(); })) {
+            // A large tree takes milliseconds to free: not in the frame that switches scenes.
+            trees_ = reader_.releaseTrees();
+            startJob([this] { trees_ = {}; });
+            stage_ = Stage::Releasing;
+            break;
+          }
+          ++assigned_;
+        }
+        break;
+      case Stage::Releasing:
+        if (timed_ && !jobDone()) break;
+        waitForJob();
+        stage_ = Stage::Done;
+        break;
+      case Stage::Done: break;
     }
+    return progress();
   }
-  bool done() const override { return stage_ >= 3; }
+
+  void finish() override {
+    if (stage_ == Stage::Start) {
+      reader_.parseFile();
+      reader_.create();
+      reader_.assign();
+      stage_ = Stage::Done;
+      return;
+    }
+    while (!done()) step();
+  }
+  bool done() const override { return stage_ == Stage::Done; }
+  bool manyStepsPerFrame() const override { return timed_; }
   std::unique_ptr<Scene> take() override { return reader_.take(); }
 
  private:
+  enum class Stage { Start, Parsing, Creating, Assigning, Releasing, Done };
+  using Clock = std::chrono::steady_clock;
+
+  // Timed steps do one unit of work (a root object, a component's fields), then more only while one as
+  // long as the last still fits before `until`.
+  bool fits(Clock::time_point until) const { return Clock::now() + unit_ < until; }
+  template <class F>
+  bool timedUnit(F&& work) {
+    const Clock::time_point start = Clock::now();
+    const bool more = work();
+    unit_ = Clock::now() - start;
+    return more;
+  }
+  static constexpr auto kSlice = std::chrono::microseconds(250);
+  static constexpr int kRootsPerStep = 16, kFieldSetsPerStep = 256;  // untimed steps
+  static constexpr float kParse = 0.5f, kCreate = 0.25f, kAssign = 0.25f;
+
+  float progress() const {
+    auto share = [](std::size_t done, std::size_t total) { return total ? float(done) / float(total) : 1.0f; };
+    float p = 0;
+    switch (stage_) {
+      case Stage::Start:
+      case Stage::Parsing: break;
+      case Stage::Creating: p = kParse + kCreate * share(reader_.rootsCreated(), reader_.rootCount()); break;
+      case Stage::Assigning: p = kParse + kCreate + kAssign * share(assigned_, assignTotal_); break;
+      case Stage::Releasing: p = kParse + kCreate + kAssign; break;
+      case Stage::Done: p = 1.0f; break;
+    }
+    return 0.9f * p;
+  }
+
+  // One job at a time runs on the loader thread; its end is published through `running_`.
+  template <class F>
+  void startJob(F&& work) {
+    running_.store(true, std::memory_order_relaxed);
+    thread_->post([this, work = std::forward<F>(work)]() mutable {
+      try {
+        work();
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+      std::lock_guard lock(mutex_);
+      running_.store(false, std::memory_order_release);
+      ended_.notify_all();
+    });
+  }
+  bool jobDone() const { return !running_.load(std::memory_order_acquire); }
+  void waitForJob() {
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [&] { return !running_.load(std::memory_order_acquire); });
+  }
+
   SceneReader reader_;
-  int stage_ = 0;
+  const bool timed_;
+  std::shared_ptr<LoaderThread> thread_;
+  Stage stage_ = Stage::Start;
+  std::pair<SceneNode, std::map<std::string, SceneNode, std::less<>>> trees_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  std::atomic<bool> running_{false};
+  std::exception_ptr failure_;
+  std::size_t assigned_ = 0, assignTotal_ = 0;
+  Clock::duration unit_{};
 };
 
 }  // namespace
 
-std::unique_ptr<Scene> loadSceneFile(AssetLibrary& assets, const std::string& file, const std::string& sceneName, int buildIndex) {
-  SceneReader reader(assets, file, sceneName, buildIndex);
+std::unique_ptr<Scene> loadSceneFile(AssetLibrary& assets, const std::string& file, const std::string& sceneName, int buildIndex,
+                                     const std::filesystem::path& compiled) {
+  SceneReader reader(assets, file, sceneName, buildIndex, compiled);
   reader.parseFile();
   reader.create();
   reader.assign();
@@ -428,16 +606,24 @@ std::unique_ptr<Scene> loadSceneFile(AssetLibrary& assets, const std::string& fi
 }
 
 std::unique_ptr<Scene> loadSceneText(AssetLibrary& assets, const std::string& text, const std::string& file,
-                                     const std::string& sceneName, int buildIndex) {
-  SceneReader reader(assets, file, sceneName, buildIndex);
+                                     const std::string& sceneName, int buildIndex, const std::filesystem::path& compiled) {
+  SceneReader reader(assets, file, sceneName, buildIndex, compiled);
   reader.parseText(text);
   reader.create();
   reader.assign();
   return reader.take();
 }
 
+FileSceneSource::FileSceneSource(std::filesystem::path compiled)
+    : compiled_(std::move(compiled)), thread_(std::make_shared<LoaderThread>()) {}
+FileSceneSource::~FileSceneSource() = default;
+
+std::filesystem::path compiledTreePath(const std::filesystem::path& compiled, const std::string& file) {
+  return compiled / (file + ".tree");
+}
+
 std::unique_ptr<SceneBuild> FileSceneSource::begin(Engine& engine, const BuildScene& entry, int buildIndex) {
-  return std::make_unique<FileSceneBuild>(engine.assets(), entry, buildIndex);
+  return std::make_unique<FileSceneBuild>(engine.assets(), entry, buildIndex, engine.timedLoads(), compiled_, thread_);
 }
 
 BuildList loadBuildList(const std::filesystem::path& path) {

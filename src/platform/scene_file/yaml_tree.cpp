@@ -15,11 +15,12 @@ namespace {
 
 constexpr int kMaxDepth = 200;
 constexpr long kMaxNodes = 1'000'000;  // aliases can repeat a subtree without end
+struct TooLarge {};
 
 SceneNode convert(const YAML::Node& node, int depth, long& budget) {
   if (!node.IsDefined()) return {};
   SourceMark mark = toSourceMark(node.Mark());
-  if (--budget < 0) throw FieldError("the value is too large (through aliases)", mark);
+  if (--budget < 0) throw TooLarge{};
   if (depth > kMaxDepth) throw FieldError("the value is nested too deeply", mark);
   switch (node.Type()) {
     case YAML::NodeType::Scalar: return SceneNode::scalar(node.Scalar(), mark, node.Tag() == "!");
@@ -42,7 +43,11 @@ SceneNode convert(const YAML::Node& node, int depth, long& budget) {
 
 SceneNode toSceneNode(const YAML::Node& node) {
   long budget = kMaxNodes;
-  return convert(node, 0, budget);
+  try {
+    return convert(node, 0, budget);
+  } catch (const TooLarge&) {
+    throw FieldError("the value is too large (through aliases)", toSourceMark(node.Mark()));
+  }
 }
 
 }  // namespace somnia

@@ -1,8 +1,13 @@
 #include "platform/audio/components/audio_module.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/audio/audio_error.h"
 #include "platform/audio/sound_file.h"
@@ -15,6 +20,40 @@ namespace somnia {
 
 namespace {
 constexpr int kFallbackSampleRate = 48000;
+
+// What the sound libraries print on standard error while the sound device opens (ALSA and OpenAL talk
+// there when there is no sound card) goes to the game's log at debug level instead.
+class StderrCapture {
+ public:
+  StderrCapture() {
+    std::fflush(stderr);
+    file_ = std::tmpfile();
+    saved_ = dup(2);
+    if (file_ && saved_ >= 0) dup2(fileno(file_), 2);
+  }
+  std::vector<std::string> finish() {
+    std::vector<std::string> lines;
+    if (!file_ || saved_ < 0) return lines;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    std::rewind(file_);
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, file_)) {
+      std::string line(buffer);
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      if (!line.empty()) lines.push_back(line);
+    }
+    std::fclose(file_);
+    file_ = nullptr;
+    return lines;
+  }
+  ~StderrCapture() { finish(); }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int saved_ = -1;
+};
 }  // namespace
 
 AudioModule::AudioModule(Engine& engine) : engine_(engine) {}
@@ -25,14 +64,18 @@ void AudioModule::openDevice() {
   if (deviceTried_) return;
   deviceTried_ = true;
   if (!engine_.headless()) {
+    StderrCapture libraries;
+    std::string failure;
     try {
       OutputDeviceOptions options;
       options.hrtf = true;
       device_ = AudioDevice::openOutput(options);
-      return;
     } catch (const std::exception& e) {
-      engine_.log().warning(std::string("Audio: ") + e.what() + "; mixing without sound output instead");
+      failure = e.what();
     }
+    for (const std::string& line : libraries.finish()) engine_.log().debug("Sound system: " + line);
+    if (device_) return;
+    engine_.log().warning("Audio: " + failure + "; mixing without sound output instead");
   }
   try {
     device_ = AudioDevice::openLoopback({});

@@ -7,7 +7,6 @@
 
 namespace somnia {
 
-
 AudioSourceComponent::AudioSourceComponent() = default;
 
 // Enabled components leave the module in onDisable, which the engine always calls before destroying them.
@@ -193,6 +192,5 @@ void AudioSourceComponent::detachFilters() {
     filterAttached_ = false;
   }
 }
-
 
 }  // namespace somnia

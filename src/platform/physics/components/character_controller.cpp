@@ -41,6 +41,7 @@ void CharacterController::enterWorld(PhysicsModule& m) {
     controller_ = m.world().createController(d);
   } catch (const physics::PhysicsError& e) {
     reportProblem(e.what());
+    watchMe(m);
     return;
   }
   capsule_ = m.world().controllerCollider(controller_);

@@ -29,6 +29,8 @@ void Collider::reportProblem(const std::string& what) const {
   engine().log().error(typeName() + " on \"" + gameObject().path() + "\": " + what, &gameObject());
 }
 
+void Collider::watchMe(PhysicsModule& m) { m.watch(*this); }
+
 void Collider::enterWorld(PhysicsModule& m) {
   rememberShape();
   createInWorld(m);
@@ -36,7 +38,10 @@ void Collider::enterWorld(PhysicsModule& m) {
 
 void Collider::createInWorld(PhysicsModule& m) {
   physics::ColliderShape shape;
-  if (!currentShape(shape)) return;
+  if (!currentShape(shape)) {
+    watchMe(m);  // tried again when its shape changes
+    return;
+  }
   WorldPose pose = objectPose();
   Rigidbody* body = nullptr;
   if (Rigidbody* above = m.bodyAbove(gameObject()); above && above->id_) {
@@ -57,6 +62,7 @@ void Collider::createInWorld(PhysicsModule& m) {
     id_ = m.world().createCollider(d);
   } catch (const physics::PhysicsError& e) {
     reportProblem(e.what());
+    watchMe(m);
     return;
   }
   body_ = body;

@@ -67,6 +67,8 @@ class Collider : public Component {
   virtual void syncWorld(PhysicsModule& m, bool reattach);
   virtual void forgetWorld();  // the world went away with its scene
   virtual physics::ColliderId worldId() const { return id_; }
+  // Whether the trigger flag or the shape differ from what the world has.
+  bool parametersChanged() const { return isTrigger != seenTrigger_ || shapeChanged(); }
 
   // Shape colliders: the shape in the collider's frame (false when there is none to build), whether
   // the parameters changed since `rememberShape`, and the collider's frame given its object's pose.
@@ -77,9 +79,11 @@ class Collider : public Component {
     return physics_detail::toPose(object);
   }
   virtual bool canBelongToBody() const { return true; }
+  virtual bool followsMeshes() const { return false; }  // its shape changes with a mesh's edits
   virtual void addNavGeometry(physics::NavGeometry&) const {}
 
   void reportProblem(const std::string& what) const;  // logged once per distinct text
+  void watchMe(PhysicsModule& m);  // out of the world: its parameters are compared at every query
   PhysicsModule* registeredModule() const { return module_; }
   physics_detail::WorldPose objectPose() const { return physics_detail::worldPoseOf(transform()); }
 
@@ -89,6 +93,8 @@ class Collider : public Component {
 
   PhysicsModule* module_ = nullptr;  // while registered
   size_t slot_ = 0;
+  Collider* nextOnObject_ = nullptr;  // the module's list of the registered colliders of one object
+  bool watched_ = false;
   physics::ColliderId id_{};
   Rigidbody* body_ = nullptr;
   physics_detail::WorldPose seenPose_{};
@@ -200,6 +206,7 @@ class MeshCollider : public Collider {
   bool shapeChanged() const override;
   void rememberShape() override;
   bool canBelongToBody() const override { return false; }
+  bool followsMeshes() const override { return true; }
   void addNavGeometry(physics::NavGeometry& g) const override;
   const std::shared_ptr<Mesh>& meshInUse() const;
   std::shared_ptr<Mesh> builtMesh_;  // held, so that a new mesh can never take its address

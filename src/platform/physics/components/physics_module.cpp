@@ -50,6 +50,11 @@ void PhysicsModule::add(Collider& c) {
   if (c.module_ || !accepts(c)) return;
   enrol(colliders_, c);
   c.module_ = this;
+  Collider*& first = collidersOn_[&c.gameObject()];
+  c.nextOnObject_ = first;
+  first = &c;
+  watch(c);  // whoever added it may set its parameters next
+  if (c.followsMeshes()) meshColliders_.push_back(&c);
   stale_ = true;  // whoever added it may set its parameters next
   try {
     c.enterWorld(*this);
@@ -62,6 +67,15 @@ void PhysicsModule::remove(Collider& c) {
   if (c.module_ != this) return;
   unenrol(colliders_, c);
   c.module_ = nullptr;
+  if (auto it = collidersOn_.find(&c.gameObject()); it != collidersOn_.end()) {
+    Collider** link = &it->second;
+    while (*link && *link != &c) link = &(*link)->nextOnObject_;
+    if (*link) *link = c.nextOnObject_;
+    if (!it->second) collidersOn_.erase(it);
+  }
+  c.nextOnObject_ = nullptr;
+  unwatch(c);
+  if (c.followsMeshes()) std::erase(meshColliders_, &c);
   c.leaveWorld(*this);
 }
 
@@ -151,20 +165,47 @@ void PhysicsModule::setGravity(Vec3 g) {
 }
 
 void PhysicsModule::prepareQueries() {
-  if (stale_) sync();
+  if (stale_ || everything_ || !watched_.empty() || Mesh::editCount() != meshEdits_ ||
+      (engine_.hasScene() && !engine_.scene().movedObjects().empty()))
+    sync(Parameters::Watched);
 }
 
-void PhysicsModule::syncNow() { sync(); }
+void PhysicsModule::syncNow() { sync(Parameters::All); }
 
-void PhysicsModule::sync() {
-  stale_ = false;
-  if (engine_.hasScene()) {
-    unsigned long version = engine_.scene().structureVersion();
-    if (version != structureVersion_) {
-      structureVersion_ = version;
-      reattach_ = true;
-    }
+void PhysicsModule::syncEverything() {
+  everything_ = true;
+  sync(Parameters::All);
+}
+
+void PhysicsModule::syncCollider(Collider& c, bool reattach) {
+  try {
+    c.syncWorld(*this, reattach);
+  } catch (const std::exception& e) {
+    c.reportProblem(e.what());
   }
+}
+
+void PhysicsModule::syncBelow(GameObject& object, bool reattach) {
+  if (!object.activeInHierarchy()) return;  // nothing below an inactive object is in the world
+  if (auto it = collidersOn_.find(&object); it != collidersOn_.end())
+    for (Collider* c = it->second; c; c = c->nextOnObject_) syncCollider(*c, reattach);
+  for (const auto& child : object.children()) syncBelow(*child, reattach);
+}
+
+void PhysicsModule::watch(Collider& c) {
+  if (c.watched_) return;
+  c.watched_ = true;
+  watched_.push_back(&c);
+}
+
+void PhysicsModule::unwatch(Collider& c) {
+  if (!c.watched_) return;
+  c.watched_ = false;
+  std::erase(watched_, &c);
+}
+
+void PhysicsModule::sync(Parameters parameters) {
+  stale_ = false;
   for (Rigidbody* b : bodies_) {
     try {
       b->syncWorld(*this);
@@ -173,21 +214,44 @@ void PhysicsModule::sync() {
     }
   }
   // Colliders belong to a body only while one is registered, so without bodies nothing can move between them.
-  bool reattach = reattach_ && !bodies_.empty();
-  reattach_ = false;
-  for (Collider* c : colliders_) {
-    try {
-      c->syncWorld(*this, reattach);
-    } catch (const std::exception& e) {
-      c->reportProblem(e.what());
+  const bool reattach = !bodies_.empty();
+  Scene* scene = engine_.hasScene() ? &engine_.scene() : nullptr;
+  if (everything_) {
+    everything_ = false;
+    for (Collider* c : colliders_) syncCollider(*c, reattach);
+  } else if (scene) {
+    // An object whose ancestor is listed too is synced with that ancestor.
+    for (GameObject* o : scene->movedObjects()) {
+      bool covered = false;
+      for (GameObject* p = o->parent(); p && !covered; p = p->parent()) covered = p->transform().moved();
+      if (!covered) syncBelow(*o, reattach);
     }
   }
+  if (scene) scene->clearMoved();
+  if (parameters == Parameters::All) {
+    for (Collider* c : colliders_)
+      if (c->parametersChanged()) syncCollider(*c, false);
+    // Colliders added since the last full pass are now known; those still out of the world stay watched.
+    std::erase_if(watched_, [](Collider* c) {
+      if (!c->inWorld()) return false;
+      c->watched_ = false;
+      return true;
+    });
+  } else {
+    // A collider may be watched anew while its neighbours sync (a shape that fails): go by index.
+    for (std::size_t i = 0; i < watched_.size(); ++i)
+      if (watched_[i]->parametersChanged()) syncCollider(*watched_[i], false);
+    if (Mesh::editCount() != meshEdits_)
+      for (Collider* c : meshColliders_)
+        if (c->parametersChanged()) syncCollider(*c, false);
+  }
+  meshEdits_ = Mesh::editCount();
 }
 
 void PhysicsModule::fixedStep(float dt) {
   if (colliders_.empty() && bodies_.empty()) return;
   try {
-    sync();
+    sync(Parameters::All);
     for (Rigidbody* b : bodies_) {
       if (!b->id_ || b->isKinematic || !(b->drag > 0.0f) || !std::isfinite(b->drag)) continue;
       world_->setVelocity(b->id_, world_->velocity(b->id_) * std::max(0.0f, 1.0f - b->drag * dt));
@@ -448,6 +512,7 @@ void PhysicsModule::beforeRender() {
 void PhysicsModule::sceneStarted(Scene&) {
   endingScene_ = nullptr;
   stale_ = true;
+  everything_ = true;
   if (!surfaces_.empty()) buildNavigation();
 }
 
@@ -469,6 +534,10 @@ void PhysicsModule::resetWorld() {
   agents_.clear();
   surfaces_.clear();
   bodyByObject_.clear();
+  collidersOn_.clear();
+  meshColliders_.clear();
+  for (Collider* c : watched_) c->watched_ = false;
+  watched_.clear();
   slots_.clear();
   contacts_.clear();
   tweens_.clear();
@@ -476,7 +545,7 @@ void PhysicsModule::resetWorld() {
   world_->setGravity(gravity_);
   navigation_ = std::make_unique<physics::Navigation>();
   navigationWanted_ = false;
-  reattach_ = true;
+  everything_ = true;
   stale_ = true;
 }
 

@@ -5,6 +5,12 @@
 // Each fixed step: sync transforms and parameters into the world, step it, write rigid bodies back to
 // their transforms, deliver trigger and collision events. Each frame, before rendering: navigation
 // agents and tweens. Queries sync first when anything may have changed since the last sync.
+//
+// A sync costs what moved: only colliders on objects in the scene's list of moved objects (and below them)
+// have their poses, layers, flags, shapes and bodies brought up to date for queries. Every collider's
+// parameters (trigger flag, shape) are compared at each fixed step and at Physics::syncTransforms; between
+// them queries compare only the colliders added since then, those out of the world for a bad shape, and,
+// when any mesh was edited, the mesh colliders.
 #include <cstdint>
 #include <set>
 #include <memory>
@@ -42,6 +48,8 @@ class PhysicsModule : public EngineModule {
   void prepareQueries();
   // Syncs now.
   void syncNow();
+  // Syncs every collider's pose, flags and body, moved or not (as after a change of rigid bodies).
+  void syncEverything();
 
   Collider* colliderOf(physics::ColliderId id) const;
   // The nearest registered Rigidbody on `object` or above it.
@@ -70,7 +78,10 @@ class PhysicsModule : public EngineModule {
   void mapCollider(physics::ColliderId id, Collider& c);
   // A collider leaves the world: forgets its handle and delivers the exits of what it touched.
   void colliderLeft(Collider& c, physics::ColliderId id);
-  void bodiesChanged() { reattach_ = true; stale_ = true; }
+  void bodiesChanged() { everything_ = true; stale_ = true; }
+  // A collider whose parameters every query compares until the next full pass (or, while it is out of the
+  // world, until it enters).
+  void watch(Collider& c);
 
   void sceneStarted(Scene& scene) override;
   void sceneEnding(Scene& scene) override;
@@ -102,7 +113,11 @@ class PhysicsModule : public EngineModule {
   static void unenrol(std::vector<T*>& list, T& item);
   bool accepts(const Component& c) const;
   void report(const Component& c, const std::exception& e) const;
-  void sync();
+  enum class Parameters { Watched, All };
+  void sync(Parameters parameters);
+  void unwatch(Collider& c);
+  void syncCollider(Collider& c, bool reattach);
+  void syncBelow(GameObject& object, bool reattach);
   void dispatch();
   // `pair`, for enters and stays: the delivery stops once a handler has ended the contact.
   void deliverTrigger(physics::ContactKind kind, Collider& self, Collider& other, const Contact* pair);
@@ -126,15 +141,18 @@ class PhysicsModule : public EngineModule {
   std::vector<NavMeshAgent*> agents_;
   std::vector<NavMeshSurface*> surfaces_;
   std::unordered_map<const GameObject*, Rigidbody*> bodyByObject_;
+  std::unordered_map<const GameObject*, Collider*> collidersOn_;  // the first; the rest through nextOnObject_
+  std::vector<Collider*> watched_;  // parameters compared at every query sync
+  std::vector<Collider*> meshColliders_;  // compared when any mesh was edited
+  unsigned long meshEdits_ = 0;
   std::vector<Slot> slots_;  // by collider handle index
   std::set<Contact> contacts_;  // pairs touching, as delivered
   std::vector<TweenState> tweens_;
   std::vector<physics::ContactEvent> events_;
 
   const Scene* endingScene_ = nullptr;
-  unsigned long structureVersion_ = ~0ul;
-  bool stale_ = true;
-  bool reattach_ = true;
+  bool stale_ = true;       // a frame phase began: rigid bodies' parameters may have changed
+  bool everything_ = true;  // every collider needs a sync, moved or not
   bool navigationWanted_ = false;  // a surface is waiting for the mesh to be built
 };
 

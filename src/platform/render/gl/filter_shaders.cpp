@@ -57,10 +57,13 @@ void main() {
   float bl = luma(image(vUV + px * vec2(-1, -1))), bc = luma(image(vUV + px * vec2(0, -1))), br = luma(image(vUV + px * vec2(1, -1)));
   float gx = tr + 2.0 * mr + br - tl - 2.0 * ml - bl;
   float gy = tl + 2.0 * tc + tr - bl - 2.0 * bc - br;
-  float edge = step(u_edgeThreshold, length(vec2(gx, gy)));
+  // Ink goes on the darker side of an edge only, so that thin light strokes (labels on a dark panel) keep
+  // their light core and get outlined instead of drowned.
+  float l = luma(c);
+  float around = (tl + tc + tr + ml + mr + bl + bc + br) / 8.0;
+  float edge = step(u_edgeThreshold, length(vec2(gx, gy))) * step(l, around + 0.02);
   float levels = max(u_colorLevels, 2.0);
   // Brightness in flat steps, the hue kept and its saturation pushed, as in printed colour.
-  float l = luma(c);
   float stepped = floor(l * (levels - 1.0) + 0.5) / (levels - 1.0);
   vec3 hue = c / max(l, 1e-3);
   vec3 poster = clamp(mix(vec3(1.0), hue, 1.3) * max(stepped, 0.08), 0.0, 1.0);

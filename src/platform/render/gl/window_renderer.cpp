@@ -32,6 +32,7 @@ struct WindowRenderer::Eye {
   const FrameSnapshot::View* source = nullptr;
   Mat4 view{1}, projection{1};
   Vec3 position{0, 0, 0};
+  bool sees(int layer) const { return (source->camera->cullingMask >> (layer & 31)) & 1; }
 };
 
 struct WindowRenderer::DrawItem {
@@ -103,6 +104,22 @@ Mat4 cameraProjection(const Camera& c, float aspect) {
   return glm::perspectiveLH_NO(glm::radians(fov), aspect, near, far);
 }
 
+// An off-centre perspective for a left-handed view (+z ahead), from the tangents of its four edges: the left
+// edge lands on x = -1, the bottom on y = -1. (glm's frustumLH_NO keeps the right-handed sign of the
+// off-centre terms, which mirrors an off-centre window about the view axis.)
+Mat4 offCentreProjection(const Vec4& tangents, float near, float far) {
+  const float l = tangents.x, r = tangents.y, b = tangents.z, t = tangents.w;
+  Mat4 m(0.0f);
+  m[0][0] = 2 / (r - l);
+  m[1][1] = 2 / (t - b);
+  m[2][0] = -(r + l) / (r - l);
+  m[2][1] = -(t + b) / (t - b);
+  m[2][2] = (far + near) / (far - near);
+  m[2][3] = 1;
+  m[3][2] = -2 * far * near / (far - near);
+  return m;
+}
+
 Vec2 barrel(Vec2 t, float k1, float k2) {
   float r2 = glm::dot(t, t);
   return t * (1 + k1 * r2 + k2 * r2 * r2);
@@ -167,6 +184,24 @@ unsigned WindowRenderer::textureId(const Texture2D& texture) {
   return cache_->texture(texture, m ? m->quality().masterTextureLimit() : 0, engine_.log());
 }
 
+namespace {
+
+const FrameSnapshot::View* firstView(const FrameSnapshot& frame, bool (*pred)(const Camera&)) {
+  for (const auto& v : frame.views)
+    if (pred(*v.camera)) return &v;
+  return nullptr;
+}
+bool isLeftEye(const Camera& c) { return c.stereoEye == Camera::StereoEye::Left; }
+bool isRightEye(const Camera& c) { return c.stereoEye == Camera::StereoEye::Right; }
+bool isNotRightEye(const Camera& c) { return c.stereoEye != Camera::StereoEye::Right; }
+
+void clearBound() {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+}  // namespace
+
 void WindowRenderer::drawScene(const FrameSnapshot& frame, const RenderModule& module) {
   drawnThisFrame_ = true;
   if (engine_.hasScene() && &engine_.scene() != lastScene_) {
@@ -180,40 +215,64 @@ void WindowRenderer::drawScene(const FrameSnapshot& frame, const RenderModule& m
   const FrameSnapshot::View* main = nullptr;
   for (const auto& v : frame.views)
     if (v.camera == mainCamera) main = &v;
-  auto firstWhere = [&](auto pred) -> const FrameSnapshot::View* {
-    for (const auto& v : frame.views)
-      if (pred(*v.camera)) return &v;
-    return nullptr;
-  };
+  if (viewMode == ViewMode::Mono)
+    drawMono(frame, module, main);
+  else
+    drawStereo(frame, module, main);
+}
 
-  if (viewMode == ViewMode::Mono) {
-    screen_->ensure(width_, height_);
-    const FrameSnapshot::View* v = main ? main : firstWhere([](const Camera& c) { return c.stereoEye != Camera::StereoEye::Right; });
-    if (!v) {
-      screen_->bind();
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      return;
-    }
-    // The game switches its filters on the eye cameras: the one view shows the left eye's after its own.
-    monoView_ = *v;
-    if (const FrameSnapshot::View* eye = firstWhere([](const Camera& c) { return c.stereoEye == Camera::StereoEye::Left; });
-        eye && eye != v)
-      for (const CameraFilter* f : eye->filters)
-        if (std::find(monoView_.filters.begin(), monoView_.filters.end(), f) == monoView_.filters.end()) monoView_.filters.push_back(f);
-    Eye e;
-    e.source = &monoView_;
-    e.position = v->camera->transform().position();
-    e.view = poseToView(e.position, v->camera->transform().rotation());
-    e.projection = cameraProjection(*v->camera, static_cast<float>(width_) / static_cast<float>(height_));
-    eyePositions_[0] = eyePositions_[1] = e.position;
-    drawView(e, frame, module, *screen_);
+void WindowRenderer::drawMono(const FrameSnapshot& frame, const RenderModule& module, const FrameSnapshot::View* main) {
+  screen_->ensure(width_, height_);
+  const FrameSnapshot::View* v = main ? main : firstView(frame, isNotRightEye);
+  if (!v) {
+    screen_->bind();
+    clearBound();
     return;
   }
+  // The game switches its filters on the eye cameras: the one view shows the left eye's after its own.
+  monoView_ = *v;
+  if (const FrameSnapshot::View* eye = firstView(frame, isLeftEye); eye && eye != v)
+    for (const CameraFilter* f : eye->filters)
+      if (std::find(monoView_.filters.begin(), monoView_.filters.end(), f) == monoView_.filters.end()) monoView_.filters.push_back(f);
+  Eye e;
+  e.source = &monoView_;
+  e.position = v->camera->transform().position();
+  e.view = poseToView(e.position, v->camera->transform().rotation());
+  e.projection = cameraProjection(*v->camera, static_cast<float>(width_) / static_cast<float>(height_));
+  eyePositions_[0] = eyePositions_[1] = e.position;
+  drawView(e, frame, module, *screen_);
+}
 
-  // Stereo: the rig's eye cameras, or the main camera for both eyes, seen from either side of their middle.
-  const FrameSnapshot::View* left = firstWhere([](const Camera& c) { return c.stereoEye == Camera::StereoEye::Left; });
-  const FrameSnapshot::View* right = firstWhere([](const Camera& c) { return c.stereoEye == Camera::StereoEye::Right; });
+Vec2 WindowRenderer::eyeMetres() const {
+  const Vec2 screen = physicalScreen.x > 0 && physicalScreen.y > 0 ? physicalScreen : viewer.screenSize;
+  return {screen.x / 2, screen.y};
+}
+
+float WindowRenderer::lensCentreX(int eye) const {
+  const Vec2 m = eyeMetres();
+  return eye == 0 ? (m.x - viewer.interLensDistance / 2) / m.x : (viewer.interLensDistance / 2) / m.x;
+}
+
+Vec4 WindowRenderer::lensFrustum(int eye) const {
+  // The view covers what the lens shows through every point of the eye's half of the screen: the edges'
+  // middles set it; the corners beyond it stay black, as a lens's rim does.
+  const Vec2 m = eyeMetres();
+  const float lensX = lensCentreX(eye);
+  Vec4 f{1e9f, -1e9f, 1e9f, -1e9f};
+  for (Vec2 edge : {Vec2(0, 0.5f), Vec2(1, 0.5f), Vec2(lensX, 0), Vec2(lensX, 1)}) {
+    Vec2 t = barrel((edge - Vec2(lensX, 0.5f)) * m / viewer.screenToLens, viewer.k1, viewer.k2);
+    f = {std::min(f.x, t.x), std::max(f.y, t.x), std::min(f.z, t.y), std::max(f.w, t.y)};
+  }
+  f = glm::clamp(f, Vec4(-3.0f), Vec4(3.0f));
+  if (f.y - f.x < 1e-3f) f.y = f.x + 1e-3f;
+  if (f.w - f.z < 1e-3f) f.w = f.z + 1e-3f;
+  return f;
+}
+
+void WindowRenderer::drawStereo(const FrameSnapshot& frame, const RenderModule& module, const FrameSnapshot::View* main) {
+  // The rig's eye cameras, or the main camera for both eyes, seen from either side of their middle.
+  const FrameSnapshot::View* left = firstView(frame, isLeftEye);
+  const FrameSnapshot::View* right = firstView(frame, isRightEye);
   const FrameSnapshot::View* single = main ? main : !frame.views.empty() ? &frame.views.front() : nullptr;
   if (!left || !right) left = right = (left ? left : right ? right : single);
   const int eyeWidth = width_ / 2;
@@ -221,14 +280,11 @@ void WindowRenderer::drawScene(const FrameSnapshot& frame, const RenderModule& m
     for (auto& fb : eyes_) {
       fb->ensure(eyeWidth, height_);
       fb->bind();
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      clearBound();
     }
     return;
   }
   const Vec3 middle = (left->camera->transform().position() + right->camera->transform().position()) * 0.5f;
-  const Vec2 screen = physicalScreen.x > 0 && physicalScreen.y > 0 ? physicalScreen : viewer.screenSize;
-  const Vec2 eyeMetres(screen.x / 2, screen.y);
   for (int i = 0; i < 2; ++i) {
     const FrameSnapshot::View* v = i == 0 ? left : right;
     const Quat rotation = v->camera->transform().rotation();
@@ -236,26 +292,14 @@ void WindowRenderer::drawScene(const FrameSnapshot& frame, const RenderModule& m
     e.source = v;
     e.position = middle + rotation * axis::right * (viewer.eyeSeparation * (i == 0 ? -0.5f : 0.5f));
     e.view = poseToView(e.position, rotation);
-    const float aspect = static_cast<float>(eyeWidth) / static_cast<float>(height_);
     if (lensDistortion) {
-      // The view covers what the lens shows through every point of the eye's half of the screen.
-      const float lensX = i == 0 ? (eyeMetres.x - viewer.interLensDistance / 2) / eyeMetres.x : (viewer.interLensDistance / 2) / eyeMetres.x;
-      Vec4 f{1e9f, -1e9f, 1e9f, -1e9f};
-      // The edges' middles set the view; the corners beyond it stay black, as a lens's rim does.
-      for (Vec2 edge : {Vec2(0, 0.5f), Vec2(1, 0.5f), Vec2(lensX, 0), Vec2(lensX, 1)}) {
-        Vec2 t = barrel((edge - Vec2(lensX, 0.5f)) * eyeMetres / viewer.screenToLens, viewer.k1, viewer.k2);
-        f = {std::min(f.x, t.x), std::max(f.y, t.x), std::min(f.z, t.y), std::max(f.w, t.y)};
-      }
-      f = glm::clamp(f, Vec4(-3.0f), Vec4(3.0f));
-      if (f.y - f.x < 1e-3f) f.y = f.x + 1e-3f;
-      if (f.w - f.z < 1e-3f) f.w = f.z + 1e-3f;
-      eyeFrustum_[i] = f;
+      eyeFrustum_[i] = lensFrustum(i);
       const Camera& c = *v->camera;
       float near = std::isfinite(c.nearClipPlane) && c.nearClipPlane > 1e-4f ? c.nearClipPlane : 1e-4f;
       float far = std::isfinite(c.farClipPlane) && c.farClipPlane > near + 1e-3f ? c.farClipPlane : near + 1e-3f;
-      e.projection = glm::frustumLH_NO(f.x * near, f.y * near, f.z * near, f.w * near, near, far);
+      e.projection = offCentreProjection(eyeFrustum_[i], near, far);
     } else {
-      e.projection = cameraProjection(*v->camera, aspect);
+      e.projection = cameraProjection(*v->camera, static_cast<float>(eyeWidth) / static_cast<float>(height_));
     }
     eyePositions_[i] = e.position;
     eyes_[i]->ensure(eyeWidth, height_);
@@ -314,13 +358,22 @@ const WindowRenderer::MaterialState& WindowRenderer::materialState(const Materia
   return s;
 }
 
+namespace {
+Vec3 centerOf(const Mat4& world, const Bounds& b) { return Vec3(world * Vec4(b.center, 1.0f)); }
+}  // namespace
+
 void WindowRenderer::collect(const Eye& eye, const FrameSnapshot& frame, const RenderModule& module) {
   items_.clear();
-  const int mask = eye.source->camera->cullingMask;
-  auto visible = [&](int layer) { return (mask >> (layer & 31)) & 1; };
-  auto centerOf = [](const Mat4& world, const Bounds& b) { return Vec3(world * Vec4(b.center, 1.0f)); };
+  collectMeshes(eye, frame, module);
+  collectSprites(eye, frame, module);
+  collectTexts(eye, frame);
+  collectControls(eye);
+  sortItems();
+}
+
+void WindowRenderer::collectMeshes(const Eye& eye, const FrameSnapshot& frame, const RenderModule& module) {
   for (const auto& m : frame.meshes) {
-    if (!visible(m.layer) || m.mesh->vertexCount() == 0) continue;
+    if (!eye.sees(m.layer) || m.mesh->vertexCount() == 0) continue;
     const Vec3 center = centerOf(m.world, m.mesh->bounds());
     for (int s = 0; s < m.mesh->subMeshCount(); ++s) {
       const Material* mat = m.materials.empty() ? &defaultMaterial()
@@ -330,8 +383,11 @@ void WindowRenderer::collect(const Eye& eye, const FrameSnapshot& frame, const R
       items_.push_back({m.mesh, s, mat, m.renderer, m.world, center, st.style, st.queue, glm::distance(center, eye.position), nullptr, 0, Color::white()});
     }
   }
+}
+
+void WindowRenderer::collectSprites(const Eye& eye, const FrameSnapshot& frame, const RenderModule& module) {
   for (const auto& sp : frame.sprites) {
-    if (!visible(sp.layer) || !sp.sprite) continue;
+    if (!eye.sees(sp.layer) || !sp.sprite) continue;
     auto& quad = sprites_[sp.renderer];
     if (!quad) quad = std::make_unique<SpriteQuad>();
     const Vec4 r = sp.sprite->localRect(), uv = sp.sprite->uvRect();
@@ -362,8 +418,11 @@ void WindowRenderer::collect(const Eye& eye, const FrameSnapshot& frame, const R
     items_.push_back({&quad->mesh, 0, sp.material, sp.renderer, sp.world, center, style, queue, glm::distance(center, eye.position),
                       sp.sprite->texture.get(), 0, tint});
   }
+}
+
+void WindowRenderer::collectTexts(const Eye& eye, const FrameSnapshot& frame) {
   for (const auto& t : frame.texts) {
-    if (!visible(t.layer) || t.text->text.empty()) continue;
+    if (!eye.sees(t.layer) || t.text->text.empty()) continue;
     const gl::TextAtlas::Face* face = text_->face(*t.text, engine_.log());
     if (!face) continue;
     const Mesh& mesh = text_->mesh(*t.text, *face);
@@ -373,6 +432,9 @@ void WindowRenderer::collect(const Eye& eye, const FrameSnapshot& frame, const R
     items_.push_back({&mesh, 0, t.material, t.renderer, t.world, center, style, t.material ? t.material->renderQueue() : 3000,
                       glm::distance(center, eye.position), nullptr, text_->texture(*face), t.text->color});
   }
+}
+
+void WindowRenderer::collectControls(const Eye& eye) {
   // Controls keep their canvas's drawing order: they share their canvas's distance for the back-to-front sort.
   controlOrder_.clear();
   for (size_t q = 0; q < worldQuads.size(); ++q) controlOrder_.push_back({worldQuads[q].order, static_cast<int>(q)});
@@ -412,6 +474,9 @@ void WindowRenderer::collect(const Eye& eye, const FrameSnapshot& frame, const R
     items_.push_back({&mesh, 0, nullptr, nullptr, world, center, SurfaceStyle{SurfaceKind::Text, true, false, true}, 3000,
                       glm::distance(wt.sortPoint, eye.position), nullptr, text_->texture(*face), wt.color});
   }
+}
+
+void WindowRenderer::sortItems() {
   order_.clear();
   for (size_t i = 0; i < items_.size(); ++i) order_.push_back({0.0f, i});
   std::stable_sort(order_.begin(), order_.end(), [&](const auto& a, const auto& b) {
@@ -486,104 +551,58 @@ void WindowRenderer::setLights(const DrawItem& item, const FrameSnapshot& frame,
   }
 }
 
-void WindowRenderer::drawItems(const Eye& eye, const FrameSnapshot& frame, const RenderModule& module) {
-  const Camera& camera = *eye.source->camera;
+namespace {
+
+// The camera's clear: Skybox and SolidColor clear to the background colour; Depth and Nothing start from
+// black, as nothing was drawn before this view in its buffer.
+void clearFor(const Camera& camera) {
   glDepthMask(GL_TRUE);
-  switch (camera.clearFlags) {
-    case Camera::ClearFlags::Skybox:
-    case Camera::ClearFlags::SolidColor:
-      glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      break;
-    case Camera::ClearFlags::Depth:
-    case Camera::ClearFlags::Nothing:
-      // Nothing was drawn before this view in its buffer: start from black.
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      break;
+  const bool colour = camera.clearFlags == Camera::ClearFlags::Skybox || camera.clearFlags == Camera::ClearFlags::SolidColor;
+  if (colour)
+    glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
+  else
+    glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void applyStyle(const SurfaceStyle& style) {
+  if (style.blend) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
   }
+  if (style.overlay) glDisable(GL_DEPTH_TEST);
+  else glEnable(GL_DEPTH_TEST);
+  if (style.twoSided) glDisable(GL_CULL_FACE);
+  else glEnable(GL_CULL_FACE);
+}
+
+}  // namespace
+
+void WindowRenderer::drawItems(const Eye& eye, const FrameSnapshot& frame, const RenderModule& module) {
+  clearFor(*eye.source->camera);
   collect(eye, frame, module);
   glFrontFace(GL_CW);  // front faces turn clockwise on screen, as the built-in meshes are wound
   glCullFace(GL_BACK);
-  const int textureLimit = module.quality().masterTextureLimit();
-  const auto& lightmaps = module.lightmaps();
   int current = -1;
   for (const auto& [unused, index] : order_) {
     const DrawItem& item = items_[index];
     const int which = static_cast<int>(item.style.kind);
     gl::SurfaceProgram& p = surfaces_->get(item.style.kind);
     if (which != current) {
-      p.program.use();
-      gl::setUniform(p.view, eye.view);
-      gl::setUniform(p.projection, eye.projection);
-      gl::setUniform(p.ambient, Vec3(ambient.r, ambient.g, ambient.b));
-      gl::setUniform(p.fogColor, fog.color);
-      gl::setUniform(p.fogDensity, fog.enabled ? std::max(fog.density, 0.0f) : 0.0f);
+      useProgram(p, eye);
       current = which;
     }
-    if (item.style.blend) {
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-    } else {
-      glDisable(GL_BLEND);
-      glDepthMask(GL_TRUE);
-    }
-    if (item.style.overlay) glDisable(GL_DEPTH_TEST);
-    else glEnable(GL_DEPTH_TEST);
-    if (item.style.twoSided) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE);
-
+    applyStyle(item.style);
     gl::setUniform(p.model, item.world);
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.world)));
     glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &normal[0][0]);
-
-    Color color = item.tint;
-    const Texture2D* texture = item.texture;
-    if (item.material) {
-      const MaterialState& st = materialState(item.material, module);
-      color = {color.r * st.color.r, color.g * st.color.g, color.b * st.color.b, color.a * st.color.a};
-      if (!texture) texture = st.mainTex;
-      gl::setUniform(p.emission, st.emission);
-      gl::setUniform(p.mainST, st.mainST);
-      gl::setUniform(p.cutoff, st.cutoff);
-      gl::setUniform(p.alphaTest, st.style.alphaTest ? 1 : 0);
-      gl::setUniform(p.glossiness, st.glossiness);
-      gl::setUniform(p.ringInner, st.inner);
-      gl::setUniform(p.ringOuter, st.outer);
-      gl::setUniform(p.ringDistance, st.distance);
-    } else {
-      gl::setUniform(p.emission, Color::clear());
-      gl::setUniform(p.mainST, Vec4(1, 1, 0, 0));
-      gl::setUniform(p.alphaTest, 0);
-      gl::setUniform(p.glossiness, 0.0f);
-    }
-    gl::setUniform(p.color, color);
-    glActiveTexture(GL_TEXTURE0);
-    if (item.atlas) {
-      glBindTexture(GL_TEXTURE_2D, item.atlas);
-      gl::setUniform(p.hasMainTex, 1);
-    } else if (texture) {
-      glBindTexture(GL_TEXTURE_2D, cache_->texture(*texture, textureLimit, engine_.log()));
-      gl::setUniform(p.hasMainTex, 1);
-    } else {
-      glBindTexture(GL_TEXTURE_2D, cache_->white());
-      gl::setUniform(p.hasMainTex, 0);
-    }
-    const int lm = item.renderer ? item.renderer->lightmapIndex : -1;
-    const Texture2D* lightmap = lm >= 0 && static_cast<size_t>(lm) < lightmaps.size() ? lightmaps[static_cast<size_t>(lm)].color.get() : nullptr;
-    glActiveTexture(GL_TEXTURE1);
-    if (lightmap && item.style.kind == SurfaceKind::Lit) {
-      glBindTexture(GL_TEXTURE_2D, cache_->texture(*lightmap, 0, engine_.log()));
-      gl::setUniform(p.hasLightmap, 1);
-      gl::setUniform(p.lightmapST, item.renderer->lightmapScaleOffset);
-    } else {
-      glBindTexture(GL_TEXTURE_2D, cache_->white());
-      gl::setUniform(p.hasLightmap, 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
+    const Texture2D* texture = setMaterial(p, item, module);
+    bindTextures(p, item, texture, module);
     if (item.style.kind == SurfaceKind::Lit) setLights(item, frame, module, which);
-
     const gl::GpuMesh& gpu = cache_->mesh(*item.mesh);
     gl::setUniform(p.vertexColors, gpu.hasColors ? 1 : 0);
     if (static_cast<size_t>(item.subMesh) >= gpu.subMeshes.size()) continue;
@@ -597,18 +616,77 @@ void WindowRenderer::drawItems(const Eye& eye, const FrameSnapshot& frame, const
   glDepthMask(GL_TRUE);
 }
 
+void WindowRenderer::useProgram(gl::SurfaceProgram& p, const Eye& eye) {
+  p.program.use();
+  gl::setUniform(p.view, eye.view);
+  gl::setUniform(p.projection, eye.projection);
+  gl::setUniform(p.ambient, Vec3(ambient.r, ambient.g, ambient.b));
+  gl::setUniform(p.fogColor, fog.color);
+  gl::setUniform(p.fogDensity, fog.enabled ? std::max(fog.density, 0.0f) : 0.0f);
+}
+
+const Texture2D* WindowRenderer::setMaterial(gl::SurfaceProgram& p, const DrawItem& item, const RenderModule& module) {
+  Color color = item.tint;
+  const Texture2D* texture = item.texture;
+  if (item.material) {
+    const MaterialState& st = materialState(item.material, module);
+    color = {color.r * st.color.r, color.g * st.color.g, color.b * st.color.b, color.a * st.color.a};
+    if (!texture) texture = st.mainTex;
+    gl::setUniform(p.emission, st.emission);
+    gl::setUniform(p.mainST, st.mainST);
+    gl::setUniform(p.cutoff, st.cutoff);
+    gl::setUniform(p.alphaTest, st.style.alphaTest ? 1 : 0);
+    gl::setUniform(p.glossiness, st.glossiness);
+    gl::setUniform(p.ringInner, st.inner);
+    gl::setUniform(p.ringOuter, st.outer);
+    gl::setUniform(p.ringDistance, st.distance);
+  } else {
+    gl::setUniform(p.emission, Color::clear());
+    gl::setUniform(p.mainST, Vec4(1, 1, 0, 0));
+    gl::setUniform(p.alphaTest, 0);
+    gl::setUniform(p.glossiness, 0.0f);
+  }
+  gl::setUniform(p.color, color);
+  return texture;
+}
+
+void WindowRenderer::bindTextures(gl::SurfaceProgram& p, const DrawItem& item, const Texture2D* texture, const RenderModule& module) {
+  glActiveTexture(GL_TEXTURE0);
+  if (item.atlas) {
+    glBindTexture(GL_TEXTURE_2D, item.atlas);
+    gl::setUniform(p.hasMainTex, 1);
+  } else if (texture) {
+    glBindTexture(GL_TEXTURE_2D, cache_->texture(*texture, module.quality().masterTextureLimit(), engine_.log()));
+    gl::setUniform(p.hasMainTex, 1);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, cache_->white());
+    gl::setUniform(p.hasMainTex, 0);
+  }
+  const auto& lightmaps = module.lightmaps();
+  const int lm = item.renderer ? item.renderer->lightmapIndex : -1;
+  const Texture2D* lightmap = lm >= 0 && static_cast<size_t>(lm) < lightmaps.size() ? lightmaps[static_cast<size_t>(lm)].color.get() : nullptr;
+  glActiveTexture(GL_TEXTURE1);
+  if (lightmap && item.style.kind == SurfaceKind::Lit) {
+    glBindTexture(GL_TEXTURE_2D, cache_->texture(*lightmap, 0, engine_.log()));
+    gl::setUniform(p.hasLightmap, 1);
+    gl::setUniform(p.lightmapST, item.renderer->lightmapScaleOffset);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, cache_->white());
+    gl::setUniform(p.hasLightmap, 0);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
 void WindowRenderer::lensPass(int i, const Eye&) {
   const int eyeWidth = width_ / 2;
   glViewport(i * eyeWidth, 0, eyeWidth, height_);
   lens_->use();
-  const Vec2 screen = physicalScreen.x > 0 && physicalScreen.y > 0 ? physicalScreen : viewer.screenSize;
-  const Vec2 eyeMetres(screen.x / 2, screen.y);
-  const float lensX = i == 0 ? (eyeMetres.x - viewer.interLensDistance / 2) / eyeMetres.x : (viewer.interLensDistance / 2) / eyeMetres.x;
+  const float lensX = lensCentreX(i);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, eyes_[i]->texture());
   glUniform1i(lens_->uniform("uImage"), 0);
   gl::setUniform(lens_->uniform("uLensCenter"), Vec2(lensX, 0.5f));
-  gl::setUniform(lens_->uniform("uEyeMetres"), eyeMetres);
+  gl::setUniform(lens_->uniform("uEyeMetres"), eyeMetres());
   gl::setUniform(lens_->uniform("uScreenToLens"), viewer.screenToLens);
   gl::setUniform(lens_->uniform("uK"), Vec2(viewer.k1, viewer.k2));
   gl::setUniform(lens_->uniform("uFrustum"), eyeFrustum_[i]);

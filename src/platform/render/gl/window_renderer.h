@@ -26,6 +26,7 @@ class Scene;
 
 namespace gl {
 class SurfacePrograms;
+struct SurfaceProgram;
 class FilterPrograms;
 class GpuCache;
 class TextAtlas;
@@ -118,9 +119,23 @@ class WindowRenderer {
   struct Eye;
   struct DrawItem;
   struct MaterialState;
+  void drawMono(const FrameSnapshot& frame, const RenderModule& module, const FrameSnapshot::View* main);
+  void drawStereo(const FrameSnapshot& frame, const RenderModule& module, const FrameSnapshot::View* main);
+  Vec2 eyeMetres() const;          // the size of one eye's half of the screen
+  float lensCentreX(int eye) const;  // in the eye's 0..1 coordinates
+  Vec4 lensFrustum(int eye) const;   // tangents of the eye's view: left, right, bottom, top
   void drawView(const Eye& eye, const FrameSnapshot& frame, const RenderModule& module, gl::Framebuffer& target);
   void drawItems(const Eye& eye, const FrameSnapshot& frame, const RenderModule& module);
+  void useProgram(gl::SurfaceProgram& program, const Eye& eye);
+  // The item's colour and material values; returns the texture to draw it with.
+  const Texture2D* setMaterial(gl::SurfaceProgram& program, const DrawItem& item, const RenderModule& module);
+  void bindTextures(gl::SurfaceProgram& program, const DrawItem& item, const Texture2D* texture, const RenderModule& module);
   void collect(const Eye& eye, const FrameSnapshot& frame, const RenderModule& module);
+  void collectMeshes(const Eye& eye, const FrameSnapshot& frame, const RenderModule& module);
+  void collectSprites(const Eye& eye, const FrameSnapshot& frame, const RenderModule& module);
+  void collectTexts(const Eye& eye, const FrameSnapshot& frame);
+  void collectControls(const Eye& eye);  // the world-space canvases' quads and texts
+  void sortItems();                      // opaque queues as they come, transparent ones back to front
   void setLights(const DrawItem& item, const FrameSnapshot& frame, const RenderModule& module, int program);
   const MaterialState& materialState(const Material* m, const RenderModule& module);
   void lensPass(int eye, const Eye& e);
