@@ -138,15 +138,18 @@ SOUNDS = [
     # The prison and the lift: a dripping cell that loops, the duct's metal knocking, the lift's groan and hum,
     # and what the guard says behind the door.
     ("prison_drip", 6.0,
-     [("synth", "brownnoise synth {len} sine mix 1400 lowpass 900 tremolo 0.5 90 gain -12 fade q 0.3 {len} 0.3")], ""),
+     [("synth", "brownnoise lowpass 900 gain -10"), ("synth", "sine 1400 tremolo 0.5 90 gain -22")],
+     "fade q 0.3 6 0.3 gain -n -6"),
     ("prison_knock", 1.2,
-     [("synth", "square 70 synth {len} brownnoise amod 3 lowpass 600 overdrive 8 reverb 70 fade q 0.01 {len} 0.4 gain -4")], ""),
+     [("synth", "square 70 lowpass 600 overdrive 8 reverb 70 fade q 0.01 1.2 0.4 gain -8")], "gain -n -4"),
     ("lift_groan", 2.8,
-     [("synth", "sawtooth 60-38 synth {len} sine amod 7 lowpass 700 overdrive 12 reverb 50 fade q 0.2 {len} 0.6 gain -5")], ""),
+     [("synth", "sawtooth 60:38 lowpass 700 overdrive 12 reverb 50 fade q 0.2 2.8 0.6 gain -8")], "gain -n -4"),
     ("lift_hum", 6.0,
-     [("synth", "sine 100 synth {len} sine mix 150 tremolo 0.3 20 lowpass 400 gain -12 fade q 0.5 {len} 0.5")], ""),
+     [("synth", "sine 100 tremolo 0.3 20 gain -10"), ("synth", "sine 150 lowpass 400 gain -16")],
+     "fade q 0.5 6 0.5 gain -n -10"),
     ("prison_guard", 2.4,
-     [("voice", "I can hear you in there.", "-v en -s 140", "pitch -600 tempo 0.8 overdrive 5 reverb 60 norm -3 pad 0 0.3")], ""),
+     [("voice", "I can hear you in there.", "-v en -s 130", "pitch -600 tempo 0.8 overdrive 5 reverb 60 norm -3 pad 0 0.3")],
+     ""),
 ]
 
 
