@@ -1,5 +1,7 @@
 #include "chapters/chapter_run.h"
 
+#include "progress/counters.h"
+
 #include <unistd.h>
 
 #include <fstream>
@@ -68,6 +70,7 @@ ChapterOutcome ChapterRun::play(const std::string& scene, const std::string& tim
   o.settingsFile = settings.string();
   o.dumpStateFile = (dir / "state.json").string();
   ChapterOutcome run;
+  run.deathsBefore = dumpClassCounters()["GameOverManager2"].get<double>();
   ::testing::internal::CaptureStdout();
   run.status = runHeadless(o);
   run.out = ::testing::internal::GetCapturedStdout();

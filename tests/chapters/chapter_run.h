@@ -22,7 +22,10 @@ struct ChapterOutcome {
   std::vector<std::string> lines(const std::string& level) const;
   const nlohmann::json& object(const std::string& path) const;  // throws when absent
   float setting(const std::string& key) const;                  // 0 when absent, as the store reads
-  double deaths() const { return state["classWide"]["counters"]["GameOverManager2"].get<double>(); }
+  // Deaths counted during this play: the counter is class-wide and lives for the process, so earlier plays
+  // in the same test program are taken off.
+  double deaths() const { return state["classWide"]["counters"]["GameOverManager2"].get<double>() - deathsBefore; }
+  double deathsBefore = 0;
 };
 
 // Each run gets a fresh settings file, seeded with what earlier plays would have stored.
